@@ -1,0 +1,79 @@
+// Decodes arbitrary file bytes the way the batch does, then encodes the text again, and checks
+// what must hold whatever the bytes: a decoded text is never empty and holds no U+0000, UTF-16
+// output reads back to the same text, UTF-8 output reads back for text without unpaired
+// surrogates, and code-page output never holds a zero byte.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "common/codepages.h"
+#include "converter/core/encoding.h"
+
+namespace {
+
+struct NullLog : quenlite::StatusLog {
+  int lines = 0;
+  void LogStatus(std::u16string_view) override { ++lines; }
+};
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+bool HasUnpairedSurrogate(const std::u16string& t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const auto& pages = common::InstalledCodePages();
+  quenlite::EncodingSettings settings;
+  settings.force_unicode_check = (data[0] & 1) != 0;
+  settings.source_code_page = pages[data[1] % pages.size()].number;
+  settings.dest_code_page = pages[data[2] % pages.size()].number;
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 3), size - 3);
+
+  NullLog log;
+  const auto text = quenlite::DecodeSource(bytes, settings, log);
+  Check(log.lines == 1);
+  if (!text) return 0;
+  Check(!text->empty());
+  Check(text->find(u'\0') == std::u16string::npos);
+
+  const auto out = quenlite::EncodeDestination(*text, settings.dest_code_page);
+  if (out) {
+    Check(!out->empty());
+    if (settings.dest_code_page != common::kCodePageUtf16Le &&
+        settings.dest_code_page != common::kCodePageUtf16Be) {
+      Check(out->find('\0') == std::string::npos);
+    }
+  } else {
+    Check(false);  // a non-empty text without U+0000 always encodes
+  }
+
+  // UTF-16 is lossless both ways, signature included.
+  for (common::CodePage cp : {common::kCodePageUtf16Le, common::kCodePageUtf16Be}) {
+    const auto utf16 = quenlite::EncodeDestination(*text, cp);
+    Check(utf16.has_value() && utf16->size() == 2 + 2 * text->size());
+    quenlite::EncodingSettings back{common::kCodePageUtf8, cp, true};
+    Check(quenlite::DecodeSource(*utf16, back, log) == text);
+  }
+  if (!HasUnpairedSurrogate(*text)) {
+    std::string utf8;
+    Check(common::EncodeText(common::kCodePageUtf8, *text, utf8));
+    std::u16string again;
+    Check(common::DecodeBytes(common::kCodePageUtf8, utf8, again) && again == *text);
+  }
+  return 0;
+}
