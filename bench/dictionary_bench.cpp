@@ -1,0 +1,122 @@
+// Loading the two embedded reading tables against `xz --format=lzma -d` on the same two
+// streams (measured in the same run), and BestReading lookups per second.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/core/dictionary_data.h"
+#include "editor/core/reading_lookup.h"
+#include "editor/core/reading_table.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+bool WriteBlob(const std::string& path, orvi::EmbeddedBlob blob) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(blob.data, 1, blob.size, f) == blob.size;
+  return std::fclose(f) == 0 && ok;
+}
+
+// Best of several rounds, in milliseconds; each round loads both tables.
+double LoadMs(int rounds) {
+  double best = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    orvi::ReadingDictionary d;
+    const auto t0 = Clock::now();
+    const orvi::TableStatus status = orvi::LoadReadingTables(d);
+    const double ms = Seconds(t0) * 1000;
+    if (!status) {
+      std::fprintf(stderr, "dictionary_bench: %s\n", status.message.c_str());
+      std::exit(1);
+    }
+    best = std::min(best, ms);
+  }
+  return best;
+}
+
+// Best of several rounds of one xz process decompressing both streams to /dev/null.
+double XzMs(int rounds, const std::string& small, const std::string& large) {
+  const std::string command =
+      "xz --format=lzma -dc '" + small + "' '" + large + "' > /dev/null";
+  double best = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    const auto t0 = Clock::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    best = std::min(best, Seconds(t0) * 1000);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  constexpr int kRounds = 15;
+  char dir_template[] = "/tmp/dictionary_bench.XXXXXX";
+  const char* dir = mkdtemp(dir_template);
+  if (!dir) return 1;
+  const std::string small = std::string(dir) + "/small.lzma";
+  const std::string large = std::string(dir) + "/large.lzma";
+  if (!WriteBlob(small, orvi::SmallReadingTableBlob()) ||
+      !WriteBlob(large, orvi::LargeReadingTableBlob())) {
+    std::fprintf(stderr, "dictionary_bench: cannot write the streams to %s\n", dir);
+    return 1;
+  }
+  // Interleave the two measurements so that both see the same machine load.
+  double load = 1e9, xz = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    load = std::min(load, LoadMs(kRounds / 3));
+    const double x = XzMs(kRounds / 3, small, large);
+    if (x < 0) {
+      std::fprintf(stderr, "dictionary_bench: xz failed\n");
+      return 1;
+    }
+    xz = std::min(xz, x);
+  }
+  std::remove(small.c_str());
+  std::remove(large.c_str());
+  rmdir(dir);
+  std::printf("load both tables:          %8.2f ms (best of %d)\n", load, kRounds);
+  std::printf("xz --format=lzma -d both:  %8.2f ms (best of %d, one process each)\n", xz, kRounds);
+  std::printf("load / xz:                 %8.2f (goal <= 1.50)\n", load / xz);
+
+  // Lookups: words of both tables (and some unknown ones) between assorted neighbours.
+  orvi::ReadingDictionary d;
+  if (!orvi::LoadReadingTables(d)) return 1;
+  std::mt19937 rng(42);
+  const char16_t neighbours[] = {0, u'の', u'は', u'を', u'る', u'く', u'た', u'か', u'ッ', u'、', u'漢'};
+  struct Query {
+    std::u16string word;
+    char16_t left, right;
+  };
+  std::vector<Query> queries;
+  for (int k = 0; k < 65536; ++k) {
+    const orvi::ReadingTable& t = (k % 3 == 0) ? d.small : d.large;
+    std::u16string word(t.Word(static_cast<std::int32_t>(rng() % t.count)));
+    if (k % 10 == 0) word += u'\u9FBF';  // mostly unknown
+    queries.push_back({word, neighbours[rng() % std::size(neighbours)],
+                       neighbours[rng() % std::size(neighbours)]});
+  }
+  constexpr int kLookups = 3000000;
+  std::size_t found = 0;
+  const auto t0 = Clock::now();
+  for (int k = 0; k < kLookups; ++k) {
+    const Query& q = queries[static_cast<std::size_t>(k) & 65535];
+    if (auto r = orvi::BestReading(d, q.left, q.right, q.word)) found += r->size();
+  }
+  const double s = Seconds(t0);
+  std::printf("BestReading:               %8.0f lookups/s (goal >= 1,000,000; %zu kana)\n",
+              kLookups / s, found);
+  return 0;
+}
