@@ -408,26 +408,29 @@ class DoubleByteTable {
 // Both ICU paths convert through a small buffer and append, so that the result is written
 // once; the room reserved up front fits what most texts need and grows by doubling otherwise.
 // Writes U+FFFD for every byte sequence the code page cannot decode.
-void SubstituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
-                                    int32_t, UConverterCallbackReason reason, UErrorCode* err) {
+// The context, when given, counts the substitutions.
+void SubstituteReplacementCharacter(const void* context, UConverterToUnicodeArgs* args,
+                                    const char*, int32_t, UConverterCallbackReason reason,
+                                    UErrorCode* err) {
   if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR) {
+    if (context != nullptr) ++*static_cast<std::size_t*>(const_cast<void*>(context));
     *err = U_ZERO_ERROR;
     const UChar replacement = 0xFFFD;
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, err);
   }
 }
 
-bool DecodeWithIcu(const CodePageEntry& e, std::string_view bytes, std::u16string& out) {
+bool DecodeWithIcu(const CodePageEntry& e, std::string_view bytes, std::u16string& out,
+                   std::size_t& replaced) {
   ConverterPtr conv = OpenConverter(e);
   if (!conv) return false;
-  if (RotatesControls(e.number)) {
-    // These converters substitute U+001A for what they cannot decode, which the undoing of
-    // the rotation could not tell from the byte 7F; U+FFFD says plainly what happened.
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_setToUCallBack(conv.get(), SubstituteReplacementCharacter, nullptr, nullptr, nullptr,
-                        &err);
-    if (U_FAILURE(err)) return false;
-  }
+  // Some converters substitute U+001A for what they cannot decode, which cannot be told from
+  // a real control character (nor, where the controls are rotated, from the byte 7F); U+FFFD
+  // says plainly what happened, and every substitution is counted.
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setToUCallBack(conv.get(), SubstituteReplacementCharacter, &replaced, nullptr, nullptr,
+                      &err);
+  if (U_FAILURE(err)) return false;
   Reserve(out, bytes.size() + 2);
   UChar piece[16 * 1024];
   const char* src = bytes.data();
@@ -445,26 +448,38 @@ bool DecodeWithIcu(const CodePageEntry& e, std::string_view bytes, std::u16strin
 // Writes the substitution bytes for every character the code page cannot represent. ICU's own
 // substitution silently drops default-ignorable characters (U+FEFF, U+200B, ...), which would
 // lose them without a trace and can even leave nothing of a text.
-void SubstituteEveryCharacter(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
-                              UChar32, UConverterCallbackReason reason, UErrorCode* err) {
+// The context, when given, counts the substitutions.
+void SubstituteEveryCharacter(const void* context, UConverterFromUnicodeArgs* args, const UChar*,
+                              int32_t, UChar32, UConverterCallbackReason reason, UErrorCode* err) {
   if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR) {
+    if (context != nullptr) ++*static_cast<std::size_t*>(const_cast<void*>(context));
     *err = U_ZERO_ERROR;
     ucnv_cbFromUWriteSub(args, 0, err);
   }
 }
 
-bool EncodeWithIcu(const CodePageEntry& e, std::u16string_view text, std::string& out) {
+// A converter for encoding: characters the code page cannot represent, and unpaired
+// surrogates, become "?" (counted in *substituted when given); like the platform conversion
+// with no flags, a close match is written where the code page has one (WAVE DASH and MINUS
+// SIGN in Shift-JIS, an accented letter as its base letter), so that common lyric punctuation
+// from Unicode sources is not lost as "?".
+ConverterPtr OpenEncoder(const CodePageEntry& e, std::size_t* substituted) {
   ConverterPtr conv = OpenConverter(e);
+  if (!conv) return nullptr;
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setSubstChars(conv.get(), "?", 1, &err);
+  ucnv_setFallback(conv.get(), true);
+  ucnv_setFromUCallBack(conv.get(), SubstituteEveryCharacter, substituted, nullptr, nullptr,
+                        &err);
+  if (U_FAILURE(err)) return nullptr;
+  return conv;
+}
+
+bool EncodeWithIcu(const CodePageEntry& e, std::u16string_view text, std::string& out,
+                   std::size_t& substituted) {
+  ConverterPtr conv = OpenEncoder(e, &substituted);
   if (!conv) return false;
   UErrorCode err = U_ZERO_ERROR;
-  // Characters the code page cannot represent, and unpaired surrogates, become "?".
-  ucnv_setSubstChars(conv.get(), "?", 1, &err);
-  // Like the platform conversion with no flags, write a close match where the code page has
-  // one (WAVE DASH and MINUS SIGN in Shift-JIS, an accented letter as its base letter), so
-  // that common lyric punctuation from Unicode sources is not lost as "?".
-  ucnv_setFallback(conv.get(), true);
-  ucnv_setFromUCallBack(conv.get(), SubstituteEveryCharacter, nullptr, nullptr, nullptr, &err);
-  if (U_FAILURE(err)) return false;
   Reserve(out, text.size() * 2 + 16);
   char piece[32 * 1024];
   const UChar* src = reinterpret_cast<const UChar*>(text.data());
@@ -478,6 +493,115 @@ bool EncodeWithIcu(const CodePageEntry& e, std::u16string_view text, std::string
     return U_SUCCESS(err);
   }
 }
+
+// --- encoding to the double-byte code pages by table ------------------------------------------
+
+// Encoding to 932, 936, 949 and 950 writes one or two bytes for each UTF-16 unit. The table of
+// every BMP character is read once from ICU, with the same close matches and substitutions as
+// the ICU path, so that the results are identical; a text with surrogates (which these code
+// pages cannot represent either) goes through ICU whole.
+class DoubleByteEncoder {
+ public:
+  static const DoubleByteEncoder* For(const CodePageEntry& e) {
+    struct Slot {
+      std::once_flag once;
+      std::unique_ptr<DoubleByteEncoder> table;
+    };
+    static Slot slots[4];
+    int index = -1;
+    switch (e.number) {
+      case 932: index = 0; break;
+      case 936: index = 1; break;
+      case 949: index = 2; break;
+      case 950: index = 3; break;
+      default: return nullptr;
+    }
+    Slot& slot = slots[index];
+    std::call_once(slot.once, [&] { slot.table = Build(e); });
+    return slot.table.get();
+  }
+
+  // Encodes text, which holds no U+0000, and adds the number of "?" substitutions to
+  // *substituted. False, with out in any state, at the first surrogate.
+  bool EncodeAll(std::u16string_view text, std::string& out, std::size_t& substituted) const {
+    constexpr std::size_t kPiece = 16 * 1024;
+    unsigned char piece[2 * kPiece];
+    Reserve(out, text.size() * 2);
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+      const char16_t* const limit = end - p > static_cast<std::ptrdiff_t>(kPiece) ? p + kPiece : end;
+      unsigned char* q = piece;
+      while (p < limit) {
+        const char16_t c = *p;
+        if (c < 0x80 && ascii_identity_) {
+          *q++ = static_cast<unsigned char>(c);
+          ++p;
+          continue;
+        }
+        const std::uint16_t code = code_[c];
+        if (code == kUnmapped) {
+          if (c >= 0xD800 && c <= 0xDFFF) return false;
+          *q++ = '?';
+          ++substituted;
+        } else if (code < 0x100) {
+          *q++ = static_cast<unsigned char>(code);
+        } else {
+          *q++ = static_cast<unsigned char>(code >> 8);
+          *q++ = static_cast<unsigned char>(code & 0xFF);
+        }
+        ++p;
+      }
+      out.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(q - piece));
+    }
+    return true;
+  }
+
+  DoubleByteEncoder() { code_.fill(kUnmapped); }
+
+ private:
+  static constexpr std::uint16_t kUnmapped = 0;
+
+  static std::unique_ptr<DoubleByteEncoder> Build(const CodePageEntry& e) {
+    ConverterPtr conv = OpenConverter(e);
+    if (!conv) return nullptr;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFallback(conv.get(), true);
+    ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    if (U_FAILURE(err)) return nullptr;
+    auto t = std::make_unique<DoubleByteEncoder>();
+    for (std::uint32_t u = 1; u <= 0xFFFF; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      const UChar in = RotatesControls(e.number) ? RotateForEncoding(static_cast<char16_t>(u))
+                                                 : static_cast<UChar>(u);
+      char bytes[8];
+      char* dst = bytes;
+      const UChar* src = &in;
+      err = U_ZERO_ERROR;
+      ucnv_resetFromUnicode(conv.get());
+      ucnv_fromUnicode(conv.get(), &dst, bytes + sizeof bytes, &src, &in + 1, nullptr, true, &err);
+      if (U_FAILURE(err)) continue;  // no match: "?"
+      const auto n = dst - bytes;
+      const auto b0 = static_cast<unsigned char>(bytes[0]);
+      const auto b1 = static_cast<unsigned char>(bytes[1]);
+      if (n == 1 && b0 != 0) {
+        t->code_[u] = b0;
+      } else if (n == 2 && b0 != 0) {
+        t->code_[u] = static_cast<std::uint16_t>(b0 << 8 | b1);
+      } else {
+        return nullptr;  // an output these tables cannot hold: ICU does all of it
+      }
+    }
+    t->ascii_identity_ = true;
+    for (std::uint32_t u = 1; u < 0x80; ++u) {
+      if (t->code_[u] != u) t->ascii_identity_ = false;
+    }
+    return t;
+  }
+
+  std::array<std::uint16_t, 65536> code_;  // kUnmapped, a single byte, or lead << 8 | trail
+  bool ascii_identity_ = false;
+};
 
 std::string UpperAlnum(std::string_view s) {
   std::string r;
@@ -553,8 +677,10 @@ CodePage AnsiCodePage() {
   return cp;
 }
 
-bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out) {
+bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out, std::size_t* replaced) {
   out.clear();
+  std::size_t replacements = 0;
+  if (replaced != nullptr) *replaced = 0;
   const CodePageEntry* e = FindEntry(cp);
   if (e == nullptr) return false;
   if (cp == kCodePageUtf16Le || cp == kCodePageUtf16Be) {
@@ -565,7 +691,7 @@ bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out) {
       return !out.empty();
     }
     out.clear();  // whatever the tables decoded before they gave up
-    if (!DecodeWithIcu(*e, bytes, out)) {
+    if (!DecodeWithIcu(*e, bytes, out, replacements)) {
       out.clear();
       return false;
     }
@@ -576,11 +702,14 @@ bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out) {
   // The text ends at its first U+0000; an empty text is no text.
   const std::size_t nul = out.find(u'\0');
   if (nul != std::u16string::npos) out.resize(nul);
+  if (replaced != nullptr) *replaced = replacements;
   return !out.empty();
 }
 
-bool EncodeText(CodePage cp, std::u16string_view text, std::string& out) {
+bool EncodeText(CodePage cp, std::u16string_view text, std::string& out, std::size_t* substituted) {
   out.clear();
+  std::size_t substitutions = 0;
+  if (substituted != nullptr) *substituted = 0;
   const CodePageEntry* e = FindEntry(cp);
   if (e == nullptr) return false;
   if (cp == kCodePageUtf16Le || cp == kCodePageUtf16Be) {
@@ -595,16 +724,25 @@ bool EncodeText(CodePage cp, std::u16string_view text, std::string& out) {
   }
   const std::size_t nul = text.find(u'\0');
   if (nul != std::u16string_view::npos) text = text.substr(0, nul);
+  // The table holds the control characters with their rotation already done.
+  if (const DoubleByteEncoder* table = DoubleByteEncoder::For(*e);
+      table != nullptr && table->EncodeAll(text, out, substitutions)) {
+    if (substituted != nullptr) *substituted = substitutions;
+    return !out.empty();
+  }
+  out.clear();  // whatever the table encoded before it met a surrogate
+  substitutions = 0;
   std::u16string rotated;
   if (RotatesControls(cp) && text.find_first_of(u"\u001A\u001C\u007F") != std::u16string_view::npos) {
     rotated.assign(text);
     for (char16_t& c : rotated) c = RotateForEncoding(c);
     text = rotated;
   }
-  if (!EncodeWithIcu(*e, text, out)) {
+  if (!EncodeWithIcu(*e, text, out, substitutions)) {
     out.clear();
     return false;
   }
+  if (substituted != nullptr) *substituted = substitutions;
   return !out.empty();
 }
 
