@@ -2,6 +2,8 @@
 # One 100 MB Shift-JIS lyric file converted to UTF-8: our conversion (read the whole file, decode
 # 932, encode 65001, write, as the batch does for one file) against iconv on the same file, in
 # the same run. Each side runs three times, alternating; the best run of each counts.
+# Then the same text as UTF-8 encoded to 932, 936, 949 and 950: ours against iconv and uconv
+# (ICU's command-line converter, Debian package icu-devtools), best of three each.
 # Usage: BUILD=build-dir bash bench/codepage_bench.sh   (MB=size to change the file size)
 set -euo pipefail
 build=${BUILD:-build}
@@ -41,3 +43,39 @@ awk -v bytes="$bytes" -v ow="$best_ours_wall" -v oc="$best_ours_cpu" \
   printf "  ours / iconv throughput: wall %.2f  cpu %.2f   (goal: at least 0.80)\n", iw / ow, ic / oc
 }'
 [ "$same" = identical ]
+
+# best_of3 COMMAND: the best "wall cpu" of three runs.
+best_of3() {
+  local bw=999999 bc=999999 w c
+  for _ in 1 2 3; do
+    read -r w c < <(timed "$1")
+    bw=$(awk -v a="$w" -v b="$bw" 'BEGIN { print (a < b) ? a : b }')
+    bc=$(awk -v a="$c" -v b="$bc" 'BEGIN { print (a < b) ? a : b }')
+  done
+  echo "$bw $bc"
+}
+
+utf8="$work/in-utf8.txt"
+mv "$work/ours.txt" "$utf8"
+rm -f "$work/iconv.txt"
+utf8_mb=$(awk -v b="$(stat -c %s "$utf8")" 'BEGIN { printf "%.1f", b / 1048576 }')
+have_uconv=1
+command -v uconv >/dev/null || have_uconv=0
+echo "$utf8_mb MB UTF-8 -> code page, best of 3 (MB/s on the UTF-8 size; cpu in brackets)"
+for cp in 932 936 949 950; do
+  # Characters without a match: "?" for us and uconv, left out by iconv -c.
+  read -r iw ic < <(best_of3 "iconv -c -f UTF-8 -t CP$cp '$utf8' > '$work/iconv.out'")
+  read -r ow oc < <(best_of3 "'$prog' 65001 $cp '$utf8' '$work/ours.out'")
+  line=$(awk -v mb="$utf8_mb" -v cp="$cp" -v iw="$iw" -v ic="$ic" -v ow="$ow" -v oc="$oc" 'BEGIN {
+    printf "  %d  ours %6.1f MB/s (%6.1f)   iconv %6.1f MB/s (%6.1f)   ours/iconv cpu %.2f", \
+      cp, mb / ow, mb / oc, mb / iw, mb / ic, ic / oc }')
+  if [ "$have_uconv" -eq 1 ]; then
+    read -r uw uc < <(best_of3 "uconv -f UTF-8 -t windows-$cp --callback substitute '$utf8' > '$work/uconv.out'")
+    if cmp -s "$work/uconv.out" "$work/ours.out"; then same="identical"; else same="DIFFERENT"; fi
+    line+=$(awk -v mb="$utf8_mb" -v uw="$uw" -v uc="$uc" -v oc="$oc" -v same="$same" 'BEGIN {
+      printf "   uconv %6.1f MB/s (%6.1f)   ours/uconv cpu %.2f  (output %s)", \
+        mb / uw, mb / uc, uc / oc, same }')
+  fi
+  echo "$line"
+done
+[ "$have_uconv" -eq 1 ] || echo "  (uconv not installed: Debian package icu-devtools)"

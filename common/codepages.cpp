@@ -215,6 +215,70 @@ void EncodeUtf8(std::u16string_view text, std::string& out) {
   }
 }
 
+// --- UTF-8 input by our own code ---------------------------------------------------------------
+
+// Decodes well-formed UTF-8 into out, up to the first zero byte. False, with out in any state,
+// at the first ill-formed sequence: such input goes through ICU whole, whose replacement rules
+// then apply, so that every result is ICU's.
+bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
+  constexpr std::size_t kPiece = 16 * 1024;
+  char16_t piece[kPiece + 2];
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  Reserve(out, bytes.size());
+  auto trail = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  while (p < end) {
+    char16_t* q = piece;
+    char16_t* const q_end = piece + kPiece;
+    while (p < end && q < q_end) {
+      const unsigned b = *p;
+      if (b < 0x80) {
+        if (b == 0) {  // the end of the text
+          out.append(piece, static_cast<std::size_t>(q - piece));
+          return true;
+        }
+        *q++ = static_cast<char16_t>(b);
+        ++p;
+        // Runs of ASCII without a zero byte, eight bytes at a time.
+        while (end - p >= 8 && q_end - q >= 8) {
+          std::uint64_t v;
+          std::memcpy(&v, p, 8);
+          const bool high = (v & 0x8080808080808080ULL) != 0;
+          const bool zero = ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+          if (high || zero) break;
+          for (int i = 0; i < 8; ++i) q[i] = p[i];
+          p += 8;
+          q += 8;
+        }
+        continue;
+      }
+      const std::ptrdiff_t left = end - p;
+      if (b >= 0xC2 && b <= 0xDF) {
+        if (left < 2 || !trail(p[1])) return false;
+        *q++ = static_cast<char16_t>((b & 0x1F) << 6 | (p[1] & 0x3F));
+        p += 2;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        if (left < 3 || !trail(p[1]) || !trail(p[2])) return false;
+        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] > 0x9F)) return false;
+        *q++ = static_cast<char16_t>((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+        p += 3;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        if (left < 4 || !trail(p[1]) || !trail(p[2]) || !trail(p[3])) return false;
+        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F)) return false;
+        const std::uint32_t c = (b & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 |
+                                (p[3] & 0x3F);
+        *q++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        *q++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        p += 4;
+      } else {
+        return false;
+      }
+    }
+    out.append(piece, static_cast<std::size_t>(q - piece));
+  }
+  return true;
+}
+
 // --- control characters of the IBM-derived converters ----------------------------------------
 
 // ICU's converters for the PC code pages (437, 850, 866) and for 932 follow IBM's habit of
@@ -580,8 +644,9 @@ class DoubleByteEncoder {
       err = U_ZERO_ERROR;
       ucnv_resetFromUnicode(conv.get());
       ucnv_fromUnicode(conv.get(), &dst, bytes + sizeof bytes, &src, &in + 1, nullptr, true, &err);
-      if (U_FAILURE(err)) continue;  // no match: "?"
       const auto n = dst - bytes;
+      // No match: "?". (Default-ignorable characters come back as nothing at all.)
+      if (U_FAILURE(err) || n == 0) continue;
       const auto b0 = static_cast<unsigned char>(bytes[0]);
       const auto b1 = static_cast<unsigned char>(bytes[1]);
       if (n == 1 && b0 != 0) {
@@ -686,6 +751,7 @@ bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out, std::
   if (cp == kCodePageUtf16Le || cp == kCodePageUtf16Be) {
     DecodeUtf16(bytes, cp == kCodePageUtf16Be, out);
   } else {
+    if (cp == kCodePageUtf8 && DecodeUtf8(bytes, out)) return !out.empty();
     if (const DoubleByteTable* table = DoubleByteTable::For(*e);
         table != nullptr && table->DecodeAll(bytes, out)) {
       return !out.empty();

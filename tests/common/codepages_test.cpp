@@ -285,3 +285,21 @@ TEST(ConversionLosses, AreCounted) {
     EXPECT_EQ(substituted, e.substituted) << e.cp;
   }
 }
+
+// Well-formed UTF-8 is decoded by our own code, anything else by ICU: both read every
+// character alike, and the edges of the well-formed ranges go to ICU's replacements.
+TEST(DecodeBytes, Utf8AgreesWithTheConverter) {
+  const std::u16string all = EveryBmpCharacter() + u"\U00010000\U0001F600\U0010FFFF";
+  std::string utf8;
+  ASSERT_TRUE(common::EncodeText(65001, all, utf8));
+  EXPECT_TRUE(Decode(65001, utf8) == all);
+  EXPECT_TRUE(Decode(65001, utf8 + "\xFF") == all + u"\uFFFD");  // through ICU
+  using namespace std::string_literals;
+  for (const std::string& bad : {"\xC0\x80"s, "\xE0\x80\x80"s, "\xED\xA0\x80"s, "\xF4\x90\x80\x80"s,
+                                 "\xF5\x80\x80\x80"s, "\xE3\x81"s, "\x80"s}) {
+    const auto text = Decode(65001, "a" + bad);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->substr(0, 1), u"a");
+    EXPECT_NE(text->find(u'\uFFFD'), std::u16string::npos) << bad.size();
+  }
+}
