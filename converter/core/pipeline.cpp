@@ -582,8 +582,8 @@ SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
 SaveOutcome Batch::Replace(const std::u16string& path, std::string_view bytes) {
   // Replace (or, for a name that is free after all, create) the file at path. A file that may
   // not be written stays as it is.
-  std::string fs_path = FsPath(path);
-  written_.insert(fs_path);
+  const std::string given = FsPath(path);
+  std::string fs_path = given;
   mode_t mode = NewFileMode();
   struct stat existing {};
   if (::lstat(fs_path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
@@ -591,7 +591,6 @@ SaveOutcome Batch::Replace(const std::u16string& path, std::string_view bytes) {
     if (char* target = ::realpath(fs_path.c_str(), nullptr)) {
       fs_path = target;
       std::free(target);
-      written_.insert(fs_path);
     }
   }
   if (::lstat(fs_path.c_str(), &existing) == 0) {
@@ -619,6 +618,8 @@ SaveOutcome Batch::Replace(const std::u16string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     return SaveOutcome::OpenFailed;
   }
+  written_.insert(given);
+  written_.insert(fs_path);
   return SaveOutcome::OverwroteExisting;
 }
 
