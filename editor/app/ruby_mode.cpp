@@ -71,6 +71,7 @@ bool MainWindow::PaneEvent(QEvent* event) {
       }
     }
     case QEvent::InputMethod:
+      return ruby_mode_;
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
