@@ -159,15 +159,36 @@ TempResult WriteTemporary(const std::string& folder, std::string_view bytes, mod
 }
 
 // Moves temp to path unless something exists at path. 0 when moved, otherwise the error
-// (EEXIST: something is there).
+// (EEXIST: something is there; ENOTSUP: the file system can do neither way).
 int MoveNoReplace(const std::string& temp, const std::string& path) {
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the atomic rename: a hard link fails just as well when the name is
   // taken.
-  if (::link(temp.c_str(), path.c_str()) != 0) return errno;
+  if (::link(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK ? ENOTSUP : error;
+  }
   ::unlink(temp.c_str());
   return 0;
+}
+
+// For file systems without atomic rename or hard links (exFAT, some network shares): creates
+// the file at path, failing if something exists there, and writes bytes to it; a failed write
+// removes it again. 0 when written, otherwise the error; opened says whether the file could be
+// created at all.
+int WriteInPlace(const std::string& path, std::string_view bytes, bool& opened) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  opened = fd >= 0;
+  if (fd < 0) return errno;
+  bool complete = WriteAll(fd, bytes);
+  int why = complete ? 0 : errno;
+  if (::close(fd) != 0 && complete) {
+    complete = false;
+    why = errno;
+  }
+  if (!complete) ::unlink(path.c_str());
+  return why;
 }
 
 }  // namespace
@@ -483,9 +504,18 @@ bool Batch::WriteNew(const std::string& fs_path, std::string_view bytes, SaveOut
       return false;
     case TempResult::Written: break;
   }
-  const int error = MoveNoReplace(temp, fs_path);
+  int error = MoveNoReplace(temp, fs_path);
   if (error != 0) ::unlink(temp.c_str());
   pending.Release();
+  if (error == ENOTSUP) {
+    bool opened = false;
+    error = WriteInPlace(fs_path, bytes, opened);
+    if (error != 0 && error != EEXIST) {
+      save_reason_ = SystemReason(error);
+      outcome = opened ? SaveOutcome::WriteFailed : SaveOutcome::OpenFailed;
+      return false;
+    }
+  }
   if (error == EEXIST) {
     lost_race = true;
     return false;

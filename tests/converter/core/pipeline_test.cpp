@@ -1,6 +1,7 @@
 #include "converter/core/pipeline.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,31 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// File systems without atomic no-replace renames or hard links (exFAT, some network shares)
+// are imitated by failing both calls as such a file system does, while this is set.
+static bool g_without_rename_or_link = false;
+
+extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+                         unsigned int flags) {
+  if (g_without_rename_or_link && flags != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  using Real = int (*)(int, const char*, int, const char*, unsigned int);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "renameat2"));
+  return real(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+extern "C" int link(const char* oldpath, const char* newpath) noexcept {
+  if (g_without_rename_or_link) {
+    errno = EPERM;
+    return -1;
+  }
+  using Real = int (*)(const char*, const char*);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "link"));
+  return real(oldpath, newpath);
+}
 
 namespace fs = std::filesystem;
 using quenlite::Batch;
@@ -677,6 +703,23 @@ TEST_F(PipelineTest, AKilledWriteLeavesNoFileUnderTheFinalName) {
   Run(Files({"a.txt"}));
   EXPECT_EQ(log_.lines.back(), kCreated);
   EXPECT_EQ(Read("dst/_quenlite_a.txt").size(), 256u * 1024);
+}
+
+// Where the file system can neither rename without replacing nor link, new files are created
+// in place, still without replacing anything.
+TEST_F(PipelineTest, FileSystemsWithoutRenameOrLinkStillReplaceNothing) {
+  Write("src/a.txt", "new-a");
+  Write("src/b.txt", "new-b");
+  Write("dst/_quenlite_b.txt", "old-b");
+  question_.answers = {Answer(SaveChoice::Rename, false, Path("dst/b2.txt"))};
+  g_without_rename_or_link = true;
+  const BatchSummary summary = Run(Files({"a.txt", "b.txt"}));
+  g_without_rename_or_link = false;
+  EXPECT_EQ(summary.written, 2);
+  EXPECT_EQ(Read("dst/_quenlite_a.txt"), "new-a");
+  EXPECT_EQ(Read("dst/_quenlite_b.txt"), "old-b");
+  EXPECT_EQ(Read("dst/b2.txt"), "new-b");
+  EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_a.txt", "_quenlite_b.txt", "b2.txt"));
 }
 
 TEST(SummaryLine, CountsWrittenSkippedAndFailedFiles) {
