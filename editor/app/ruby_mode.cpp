@@ -150,7 +150,9 @@ bool MainWindow::AnnotationAttempt() {
 bool MainWindow::AnnotateRange(std::int32_t a, std::int32_t b, const std::u16string& reading) {
   if (!list_.FillBase(text_->TextOf(a, b)) || !list_.CanAnnotate(a, b)) return false;
   list_.FillReading(reading);
-  if (list_.Insert(a, b) <= 0) return false;
+  const int total = list_.total_count();
+  list_.Insert(a, b);
+  if (list_.total_count() == total) return false;
   ColourRun(a, b, true);
   return true;
 }
