@@ -1,15 +1,10 @@
 #include "editor/app/export_dialog.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,10 +17,9 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstring>
 
 #include "common/qt/dialog_place.h"
+#include "common/safe_write.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
 #include "editor/core/export_generator.h"
@@ -140,58 +134,12 @@ bool WriteUtf16File(const QString& path, std::u16string_view text, QString& erro
     bytes.push_back(static_cast<char>(c & 0xFF));
     bytes.push_back(static_cast<char>(c >> 8));
   }
-  const QByteArray target = QFile::encodeName(path);
-  // An existing file keeps its permissions; a new one gets those a new file would get.
-  mode_t mode = 0666;
-  struct stat st {};
-  if (::stat(target.constData(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      error = QStringLiteral("%1 is a folder.").arg(path);
-      return false;
-    }
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  QByteArray temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  int saved = 0;
-  bool ok = fd >= 0;
-  if (!ok) saved = errno;
-  if (ok) {
-    ::fchmod(fd, mode);
-    std::string_view rest = bytes;
-    while (ok && !rest.empty()) {
-      const ssize_t n = ::write(fd, rest.data(), rest.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        ok = false;
-        saved = errno;
-      } else {
-        rest.remove_prefix(static_cast<std::size_t>(n));
-      }
-    }
-    if (ok && ::fsync(fd) != 0) {
-      ok = false;
-      saved = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      saved = errno;
-    }
-    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
-      ok = false;
-      saved = errno;
-    }
-    if (!ok) ::unlink(temp.constData());
-  }
-  if (!ok) {
-    error = QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(
-                                                                std::strerror(saved)));
-  }
-  return ok;
+  const common::SafeWriteResult result =
+      common::WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes);
+  if (result.ok()) return true;
+  error = QStringLiteral("The file could not be saved: %1")
+              .arg(QString::fromStdString(common::DescribeWriteFailure(result)));
+  return false;
 }
 
 // --- the Export dialog ------------------------------------------------------------------------

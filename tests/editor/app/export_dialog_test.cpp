@@ -287,7 +287,8 @@ class ExportDialogTest : public QObject {
       prompter_->answers = {Prompter::Answer::Ok, Prompter::Answer::Ok};
       d.save_button()->click();
       QCOMPARE(prompter_->questions.size(), 1);
-      QVERIFY(prompter_->questions.back().contains(QStringLiteral("missing/song.txt")));
+      QVERIFY(prompter_->questions.back().startsWith(QStringLiteral("The file could not be saved")));
+      QVERIFY(prompter_->questions.back().contains(QStringLiteral("missing")));
       QVERIFY(!d.exported());
       if (enforced) {
         d.save_button()->click();
