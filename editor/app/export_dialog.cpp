@@ -175,7 +175,7 @@ ExportDialog::ExportDialog(QWidget* owner, ExportContext context)
   html_group_ = new QGroupBox(QStringLiteral("HTML"), panel_);
   add_br_ = new QCheckBox(QStringLiteral("Add <br>"), html_group_);
   use_css_ = new QCheckBox(QStringLiteral("Use CSS"), html_group_);
-  auto* html = new QVBoxLayout(html_group_);
+  auto* html = new QHBoxLayout(html_group_);
   html->setContentsMargins(6, 2, 6, 2);
   html->addWidget(add_br_);
   html->addWidget(use_css_);
@@ -186,11 +186,13 @@ ExportDialog::ExportDialog(QWidget* owner, ExportContext context)
   generate_ = new QPushButton(QStringLiteral("Generate"), common_group_);
   auto* common = new QGridLayout(common_group_);
   common->setContentsMargins(6, 2, 6, 2);
+  common->setVerticalSpacing(2);
   common->addWidget(disable_, 0, 0);
   common->addWidget(reset_, 0, 1);
-  common->addWidget(black_, 1, 0, 1, 2);
-  common->addWidget(generate_, 2, 0, 1, 2);
+  common->addWidget(black_, 1, 0);
+  common->addWidget(generate_, 1, 1);
   auto* side = new QVBoxLayout;
+  side->setSpacing(2);
   side->addWidget(html_group_);
   side->addWidget(common_group_);
   auto* panel = new QHBoxLayout(panel_);
