@@ -227,12 +227,12 @@ ExportDialog::ExportDialog(QWidget* owner, ExportContext context)
   FillColours(kanji_);
   FillColours(kana_);
   adjustSize();
-  common::qt::PlaceDialog(context_.place, this, context_.placement_owner);
   const common::EditorTagType type = settings_.options.tag_type == common::EditorTagType::Cancelled
                                          ? common::EditorTagType::Brackets
                                          : settings_.options.tag_type;
   ApplyTagType(type);
   TogglePanel();  // the panel is hidden at every opening
+  common::qt::PlaceDialog(context_.place, this, context_.placement_owner);
 }
 
 void ExportDialog::BuildStyleGroup(StyleGroup& group, const QString& title) {

@@ -542,7 +542,10 @@ void MainWindow::OpenExportDialog() {
 }
 
 void MainWindow::OpenFindDialog() {
-  if (find_dialog_) return;
+  if (find_dialog_) {
+    find_dialog_->activateWindow();  // already open: only brought to the keyboard
+    return;
+  }
   find_dialog_ = new FindDialog(*this, find_options_, places_.adv_find);
   find_dialog_->show();
   find_dialog_->activateWindow();

@@ -126,7 +126,10 @@ class ExportDialogTest : public QObject {
 
   // Each type gives its defaults and the output of orvi-cli convert with the same settings.
   void TagTypesApplyTheirDefaultsAndMatchTheCli() {
-    RunExport([this](ExportDialog& d) {
+    QPoint closed_at;
+    RunExport([&](ExportDialog& d) {
+      d.move(d.pos() + QPoint(40, 30));
+      closed_at = d.pos();
       d.style_button()->click();
       d.tag_type_list()->setCurrentIndex(0);
       QCOMPARE(d.kanji().font->text(), QStringLiteral("MS Gothic"));
@@ -170,10 +173,12 @@ class ExportDialogTest : public QObject {
       QVERIFY(!d.kanji().bold->isChecked());
       QCOMPARE(ToQString(d.OutputText()), Cli({QStringLiteral("--to"), QStringLiteral("bbs")}));
     });
-    // The tag type is kept for the run; the panel is hidden again.
-    RunExport([](ExportDialog& d) {
+    // The tag type is kept for the run; the panel is hidden again; the dialog opens where it
+    // was closed.
+    RunExport([&](ExportDialog& d) {
       QCOMPARE(d.tag_type_list()->currentText(), QStringLiteral("VEXA BBS tags"));
       QVERIFY(!d.panel_shown());
+      QCOMPARE(d.pos(), closed_at);
     });
   }
 
