@@ -210,18 +210,19 @@ std::string ParentFolder(const std::string& path) {
 }
 
 // The file that writing to path reaches: symbolic links are followed, also to a target that
-// does not exist yet, so that the link stays and its target gets the output.
-std::string FollowLinks(std::string path) {
+// does not exist yet, so that the link stays and its target gets the output. False for a loop
+// of links.
+bool FollowLinks(std::string& path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     std::string target(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0) return path;
+    if (n <= 0) return true;
     target.resize(static_cast<std::size_t>(n));
     path = target.front() == '/' ? target : ParentFolder(path) + "/" + target;
   }
-  return path;  // a loop of links: the write fails with the system's reason
+  return false;
 }
 
 }  // namespace
@@ -251,7 +252,8 @@ bool OutputStream::Open(const ConvertOptions& options, std::string& error) {
     return true;
   }
   name_ = options.output_path;
-  path_ = FollowLinks(options.output_path);
+  path_ = options.output_path;
+  if (!FollowLinks(path_)) return Fail(ELOOP, error);
   // A file that is replaced keeps its permissions; a new one gets those a new file would get.
   mode_t mode = 0;
   struct stat existing {};

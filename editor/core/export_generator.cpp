@@ -145,6 +145,7 @@ class Output {
     if (write_) out_.reserve(kPieceSize + 1024);
   }
   std::u16string& text() { return out_; }
+  bool streaming() const { return write_ != nullptr; }
   void MaybeHandOn() {
     if (!write_ || out_.size() < kPieceSize) return;
     // A surrogate pair is never split between pieces.
@@ -203,7 +204,7 @@ void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
   }
 
   std::u16string& out = output.text();
-  if (out.capacity() == 0) {
+  if (!output.streaming()) {
     // Reserve what the output can take at most, so that a large text is written in one go.
     std::size_t per_annotation = pieces.start.size() + pieces.between.size() +
                                  kana_open.size() + kana_close.size() + pieces.end.size();
@@ -232,7 +233,8 @@ void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
   while (i < text.size()) {
     output.MaybeHandOn();
     while (next_entry < entries.size() && entries.end(next_entry) <= p) ++next_entry;
-    if (next_entry < entries.size() && entries.start(next_entry) <= p) {
+    // A CR takes no text offset: an entry that starts after a lone CR starts after it.
+    if (text[i] != u'\r' && next_entry < entries.size() && entries.start(next_entry) <= p) {
       const std::u16string_view base = entries.base(next_entry, text.substr(i));
       out.append(pieces.start).append(base).append(pieces.between);
       out.append(kana_open).append(entries.reading(next_entry)).append(kana_close);
@@ -268,14 +270,14 @@ void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
 template <typename Entries>
 void VerifyInto(std::u16string_view text, const Entries& entries, Output& output) {
   std::u16string& out = output.text();
-  if (out.capacity() == 0) out.reserve(text.size());
+  if (!output.streaming()) out.reserve(text.size());
   std::size_t next_entry = 0;
   std::size_t i = 0;
   std::int64_t p = 0;
   while (i < text.size()) {
     output.MaybeHandOn();
     while (next_entry < entries.size() && entries.end(next_entry) <= p) ++next_entry;
-    if (next_entry < entries.size() && entries.start(next_entry) <= p) {
+    if (text[i] != u'\r' && next_entry < entries.size() && entries.start(next_entry) <= p) {
       const std::size_t base_size = entries.base(next_entry, text.substr(i)).size();
       out += entries.reading(next_entry);
       p += static_cast<std::int64_t>(base_size);

@@ -176,6 +176,11 @@ cmp -s "$work/want16" "$work/real/target.htm" || fail "-o through a link: target
 [ -L "$work/dangling.htm" ] && cmp -s "$work/want16" "$work/real/new.htm" ||
   fail "-o through a dangling link: target not written"
 
+ln -s loop2 "$work/loop1"
+ln -s loop1 "$work/loop2"
+expect_exit "-o through a loop of links" 1 "cannot write .*symbolic links" convert -o "$work/loop1"
+[ -L "$work/loop1" ] || fail "-o replaced a link of a loop"
+
 # A size limit below the output: reported as a failed write, nothing left behind.
 head -c 300000 /dev/zero | tr '\0' 'a' >"$work/big"
 printf 'kept' >"$work/limited.htm"

@@ -250,6 +250,17 @@ TEST(MakeVerifyText, ReplacesRunsByReadings) {
   EXPECT_EQ(Utf8(orvi::MakeVerifyText(u"日本語です\r\n字", list)), Utf8(u"にほんです\r\nじ"));
 }
 
+// A lone CR takes no offset, so an entry right after it has the CR's offset: the CR is still
+// written before the annotation, and nothing is written twice.
+TEST(Generate, EntryRightAfterALoneCr) {
+  const std::u16string text = u"です\r日本";
+  EXPECT_EQ(Utf8(Defaults(EditorTagType::Brackets, text, {{2, u"日本", u"にほん"}})),
+            Utf8(u"です\r日本(にほん)"));
+  RubyList list;
+  Fill(list, {{2, u"日本", u"にほん"}});
+  EXPECT_EQ(Utf8(orvi::MakeVerifyText(text, list)), Utf8(u"です\rにほん"));
+}
+
 // A large text parsed into compact annotations and written in pieces gives exactly the output
 // of the document's list: pieces never split a surrogate pair, and the BBS filler at the end
 // still sees the last visible character when only blanks follow the last piece.
