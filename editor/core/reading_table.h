@@ -69,11 +69,16 @@ struct ConjugationTable {
   IrregularPair pairs[kPairs];
 };
 
-// The small and large reading tables and the conjugation table.
+// The small and large reading tables, the conjugation table, and the per-kanji table: one
+// entry per kanji in the table format, its on readings in katakana, its kun readings in
+// hiragana. The per-kanji table is consulted only for kanji that no word of the two reading
+// tables covers, and to tell the on readings of a kanji inside a compound; left empty it
+// changes nothing.
 struct ReadingDictionary {
   ReadingTable small;
   ReadingTable large;
   ConjugationTable conjugation;
+  ReadingTable kanji;
 };
 
 // Decodes one LZMA-alone stream of UTF-16LE table text and indexes its entries. On failure the

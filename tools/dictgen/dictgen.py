@@ -523,6 +523,56 @@ CONJUGATION_ROWS = [
 IRREGULAR_ROW = "来、こなきたきまくるくれこいきて"
 
 
+def read_kanjidic(path):
+    """(kanji, on readings, kun readings) for each line of a KANJIDIC file (EUC-JP), in file
+    order. On readings are the katakana fields, kun readings the hiragana ones, both in the
+    file's order; the name readings after the "T1"/"T2" markers are left out."""
+    out = []
+    with open(path, "rb") as f:
+        for raw in f:
+            line = raw.decode("euc_jp", errors="replace").rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split(" ")
+            kanji = fields[0]
+            if len(kanji) != 1 or not is_kanji(kanji):
+                continue
+            on, kun = [], []
+            for field in fields[1:]:
+                if field.startswith("{") or field in ("T1", "T2"):
+                    break
+                text = field.strip("-")
+                if not text or not all(is_kana(c) or c == "." for c in text):
+                    continue
+                if 0x30A1 <= ord(text[0]) <= 0x30FA:
+                    on.append(text)
+                else:
+                    kun.append(text)
+            if on or kun:
+                out.append((kanji, on, kun))
+    return out
+
+
+def build_kanji(kanjidic):
+    """The per-kanji table: for each kanji, its on readings in katakana between "_" contexts
+    (katakana marks them as on readings for the lookup), then its kun readings in hiragana,
+    a kun reading with okurigana taking the first okurigana kana as its right context
+    (つ.ぐ gives "_つぐ"). Readings keep the lexicon's order."""
+    table = {}
+    for kanji, on, kun in kanjidic:
+        readings = []
+        for r in on:
+            readings.append(("_", r, "_"))
+        for r in kun:
+            stem, _, okurigana = r.partition(".")
+            if stem:
+                readings.append(("_", stem, okurigana[0] if okurigana else "_"))
+        readings = cap_readings(list(dict.fromkeys(readings)))
+        if readings:
+            table[kanji] = readings
+    return table
+
+
 def conjugation_table_bytes():
     text = "\ufeff" + "".join(row + "\r\n" for row in CONJUGATION_ROWS + [IRREGULAR_ROW])
     return text.encode("utf-16-le")
@@ -541,6 +591,7 @@ def main(argv=None):
                     default=os.path.join(os.path.dirname(__file__), "preferred_readings.txt"))
     ap.add_argument("--counters",
                     default=os.path.join(os.path.dirname(__file__), "counter_readings.txt"))
+    ap.add_argument("--kanjidic", default="/usr/share/edict/kanjidic")
     ap.add_argument("--out", required=True)
     ap.add_argument("--packer", help="lzma_alone_pack program; without it no .lzma files")
     args = ap.parse_args(argv)
@@ -550,8 +601,10 @@ def main(argv=None):
     put_first(large, read_preferred(args.counters))
     small = build_small(read_edict(args.edict), rank, read_preferred(args.preferred),
                         inflected_forms(lexicon))
+    kanji = build_kanji(read_kanjidic(args.kanjidic))
     os.makedirs(args.out, exist_ok=True)
-    for name, table in (("small_table", small), ("large_table", large)):
+    for name, table in (("small_table", small), ("large_table", large),
+                        ("kanji_table", kanji)):
         text_path = os.path.join(args.out, name + ".txt")
         write_bytes(text_path, format_table(table).encode("utf-16-le"))
         readings = sum(len(v) for v in table.values())
