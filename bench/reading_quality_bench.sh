@@ -44,8 +44,13 @@ def run_whole(cmd, texts):
 def run_per_line(cmd, texts):
     outs = []
     for t in texts:
-        out = subprocess.run(cmd, input=(t + "\n").encode("utf-8"), stdout=subprocess.PIPE,
-                             check=False).stdout
+        try:
+            out = subprocess.run(cmd, input=(t + "\n").encode("utf-8"), stdout=subprocess.PIPE,
+                                 check=False, timeout=20).stdout
+        except subprocess.TimeoutExpired:
+            out = b""  # a line the tool hangs on counts as read wrong
+            print("reading_quality_bench: %s hung on a line; scored as empty" % cmd[0],
+                  file=sys.stderr)
         outs.append(out.decode("utf-8", errors="replace").replace("\r", "").replace("\n", ""))
     return outs
 

@@ -15,6 +15,8 @@ EmbeddedBlob SmallReadingTableBlob();
 EmbeddedBlob LargeReadingTableBlob();
 // The per-kanji table (on readings in katakana, kun readings in hiragana), same format.
 EmbeddedBlob KanjiReadingTableBlob();
+// The one-kanji suffixes (者, 中, 町) with their readings at the end of a compound.
+EmbeddedBlob SuffixReadingTableBlob();
 // The conjugation table: UTF-16LE text with byte-order mark and CR LF line ends.
 EmbeddedBlob ConjugationTableBlob();
 

@@ -236,16 +236,13 @@ struct Cost {
   int pieces = 0;
   int unknown_singles = 0;
   int singles = 0;
-  int not_small = 0;
   bool operator<(const Cost& o) const {
     if (pieces != o.pieces) return pieces < o.pieces;
     if (unknown_singles != o.unknown_singles) return unknown_singles < o.unknown_singles;
-    if (singles != o.singles) return singles < o.singles;
-    return not_small < o.not_small;
+    return singles < o.singles;
   }
   Cost operator+(const Cost& o) const {
-    return {pieces + o.pieces, unknown_singles + o.unknown_singles, singles + o.singles,
-            not_small + o.not_small};
+    return {pieces + o.pieces, unknown_singles + o.unknown_singles, singles + o.singles};
   }
 };
 
@@ -255,6 +252,12 @@ std::u16string ToHiragana(std::u16string_view s) {
     if (c >= 0x30A1 && c <= 0x30F6) c = static_cast<char16_t>(c - 0x60);
   }
   return out;
+}
+
+// Kana that start the particles after a noun (の, は, が, を, に, へ, と, で, も, や, か, こそ):
+// before them a kanji is a noun, not the stem of an inflected word.
+bool IsParticleStart(char16_t c) {
+  return std::u16string_view(u"のはがをにへとでもやかこ").find(c) != std::u16string_view::npos;
 }
 
 }  // namespace
@@ -362,7 +365,7 @@ RunPiece FirstPieceOfRun(const ReadingDictionary& dictionary, std::u16string_vie
       // more than one character (八百円 is not 八百 + 円).
       if (numeral.size() > 1 || !KnowsWord(dictionary, piece)) {
         if (auto r = ReadNumeral(numeral, counted ? run[b] : 0)) {
-          edges[a].push_back({a + static_cast<std::int32_t>(piece.size()), Cost{1, 0, 0, 0},
+          edges[a].push_back({a + static_cast<std::int32_t>(piece.size()), Cost{1, 0, 0},
                               std::move(r)});
         }
       }
@@ -370,18 +373,16 @@ RunPiece FirstPieceOfRun(const ReadingDictionary& dictionary, std::u16string_vie
     for (std::int32_t b = a + 1; b <= n; ++b) {
       const std::u16string_view written = run.substr(a, b - a);
       const std::u16string_view looked = std::u16string_view(expanded).substr(a, b - a);
-      bool in_small = FindWord(dictionary.small, written) >= 0;
-      bool known = in_small || FindWord(dictionary.large, written) >= 0;
+      bool known = KnowsWord(dictionary, written);
       std::optional<std::u16string> reading;
       if (!known && has_mark && looked != written && KnowsWord(dictionary, looked)) {
-        in_small = FindWord(dictionary.small, looked) >= 0;
         known = true;
         reading = BestReading(dictionary, a > 0 ? expanded[a - 1] : 0,
                               b < n ? expanded[b] : 0, looked);
       }
       const bool single = b - a == 1;
       if (!known && !single) continue;
-      Cost c{1, single && !known ? 1 : 0, single ? 1 : 0, in_small ? 0 : 1};
+      Cost c{1, single && !known ? 1 : 0, single ? 1 : 0};
       edges[a].push_back({b, c, std::move(reading)});
     }
   }
@@ -416,42 +417,22 @@ std::optional<std::u16string> KanjiFallbackReading(const ReadingDictionary& dict
   return ToHiragana(r.reading);
 }
 
-std::optional<std::u16string> CompoundKanjiReading(const ReadingDictionary& dictionary,
-                                                   char16_t left, char16_t right,
-                                                   char16_t kanji) {
+std::optional<std::u16string> SuffixReading(const ReadingDictionary& dictionary, char16_t left,
+                                            char16_t right, char16_t kanji) {
   const std::u16string_view word(&kanji, 1);
-  // The on readings, in hiragana, from the per-kanji table.
-  std::vector<std::u16string> on;
-  if (const std::int32_t k = FindWord(dictionary.kanji, word); k >= 0) {
-    const char16_t* readings = dictionary.kanji.ReadingsAt(k);
-    std::size_t cursor = 0;
-    DictReading r;
-    while (NextReading(readings, cursor, r)) {
-      if (!r.kana.empty() && r.kana[0] >= 0x30A1 && r.kana[0] <= 0x30FA) {
-        on.push_back(ToHiragana(r.kana));
-      }
-    }
-  }
-  if (auto set = LookupCandidates(dictionary, left, word, right)) {
-    const CandidateSet::Candidate* best = nullptr;
-    for (std::int32_t k = 0; k < set->count(); ++k) {
-      const auto& c = set->candidate(k);
-      bool is_on = false;
-      for (const auto& o : on) is_on = is_on || o == c.reading;
-      if (is_on && (!best || c.score > best->score)) best = &c;
-    }
-    if (best) return best->reading;
-  }
-  if (!on.empty()) return on.front();
-  return BestReading(dictionary, left, right, word);
+  ScoredReading r = BestReadingInTable(dictionary.suffix, dictionary.conjugation, word,
+                                       ClassifyContext(left), ClassifyContext(right),
+                                       kSmallTableWeight);
+  if (r.score == 0) return std::nullopt;
+  return std::move(r.reading);
 }
 
 std::optional<std::u16string> PieceReading(const ReadingDictionary& dictionary, char16_t left,
                                            char16_t right, std::u16string_view piece,
                                            bool after_compound) {
   if (piece.size() == 1 && piece[0] != u'々' && after_compound && common::IsKanji(left) &&
-      ClassifyContext(right) == kNonKana) {
-    if (auto r = CompoundKanjiReading(dictionary, left, right, piece[0])) return r;
+      (ClassifyContext(right) == kNonKana || IsParticleStart(right))) {
+    if (auto r = SuffixReading(dictionary, left, right, piece[0])) return r;
   }
   if (auto r = BestReading(dictionary, left, right, piece)) return r;
   if (piece.size() == 1) return KanjiFallbackReading(dictionary, left, right, piece[0]);

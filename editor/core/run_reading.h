@@ -33,8 +33,8 @@ bool IsCounterChar(char16_t c);
 // split a reader would make, with its reading when the piece is a numeral (with its counter)
 // or holds an iteration mark. The split takes known words, numerals and single kanji, the
 // fewest pieces first, then the fewest single kanji that no word covers, then the fewest
-// single kanji, then the most pieces from the small table, and on a tie the longest pieces
-// from the left. At most kMaxSplitUnits characters are split; a longer run is cut there.
+// single kanji, and on a tie the longest pieces from the left (the order in which the walk
+// over known runs would shorten them). At most kMaxSplitUnits characters are split; a longer run is cut there.
 struct RunPiece {
   std::int32_t length = 0;
   std::optional<std::u16string> reading;  // given by the rule that chose the piece
@@ -42,12 +42,9 @@ struct RunPiece {
 inline constexpr std::int32_t kMaxSplitUnits = 16;
 RunPiece FirstPieceOfRun(const ReadingDictionary& dictionary, std::u16string_view run);
 
-// The reading of a one-kanji piece that ends a compound (者 after 購入): among the tables' readings, the best-scoring on reading
-// (the per-kanji table's katakana readings), else the per-kanji table's first on reading, else
-// BestReading. left and right are raw neighbours.
-std::optional<std::u16string> CompoundKanjiReading(const ReadingDictionary& dictionary,
-                                                   char16_t left, char16_t right,
-                                                   char16_t kanji);
+// The suffix table's best reading of a kanji (者 -> しゃ), none when the kanji is no suffix.
+std::optional<std::u16string> SuffixReading(const ReadingDictionary& dictionary, char16_t left,
+                                            char16_t right, char16_t kanji);
 
 // The per-kanji table's best reading of a kanji (context-scored as the reading tables are),
 // in hiragana. None when the table lacks the kanji.
@@ -56,8 +53,8 @@ std::optional<std::u16string> KanjiFallbackReading(const ReadingDictionary& dict
                                                    char16_t kanji);
 
 // The reading Auto notation gives a piece of a run: for a one-kanji piece that ends a compound
-// (after_compound: at least two kanji stand right before it, and no kana follows it, so it is
-// no verb or adjective stem) the compound reading; otherwise BestReading, and for a single kanji
+// (after_compound: at least two kanji stand right before it; and what follows is no kana or a
+// particle, so it is no verb or adjective stem) its suffix reading when it is a suffix; otherwise BestReading, and for a single kanji
 // that no word covers the per-kanji table.
 std::optional<std::u16string> PieceReading(const ReadingDictionary& dictionary, char16_t left,
                                            char16_t right, std::u16string_view piece,

@@ -22,6 +22,9 @@ TableStatus LoadReadingTables(ReadingDictionary& dictionary) {
   if (auto s = LoadReadingTable(BytesOf(KanjiReadingTableBlob()), dictionary.kanji); !s) {
     return TableStatus::Error("per-kanji reading table: " + s.message);
   }
+  if (auto s = LoadReadingTable(BytesOf(SuffixReadingTableBlob()), dictionary.suffix); !s) {
+    return TableStatus::Error("suffix reading table: " + s.message);
+  }
   return TableStatus::Ok();
 }
 

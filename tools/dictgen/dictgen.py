@@ -573,6 +573,31 @@ def build_kanji(kanjidic):
     return table
 
 
+# Kinds of suffixes whose reading a kanji takes at the end of a compound (者 しゃ, 町 ちょう,
+# 中 ちゅう, 様 さま, 的 てき); counters are left to the numeral rules.
+SUFFIX_KINDS = ("一般", "地域", "副詞可能", "サ変接続", "人名", "形容動詞語幹")
+
+
+def build_suffix(lexicon):
+    """The suffix table: each one-kanji suffix of the lexicon (part of speech 名詞,接尾 of the
+    kinds above) with its suffix readings in hiragana between "_" contexts, lowest word cost
+    first."""
+    found = {}
+    for e in lexicon:
+        if (len(e.surface) != 1 or not is_kanji(e.surface) or e.pos[0] != "名詞"
+                or e.pos[1] != "接尾" or e.pos[2] not in SUFFIX_KINDS):
+            continue
+        kana = to_hiragana(e.reading)
+        if not kana or not all(is_kana(c) for c in kana):
+            continue
+        found.setdefault(e.surface, []).append((e.cost, kana))
+    table = {}
+    for kanji, readings in found.items():
+        ordered = [("_", kana, "_") for _, kana in sorted(readings)]
+        table[kanji] = cap_readings(list(dict.fromkeys(ordered)))
+    return table
+
+
 def conjugation_table_bytes():
     text = "\ufeff" + "".join(row + "\r\n" for row in CONJUGATION_ROWS + [IRREGULAR_ROW])
     return text.encode("utf-16-le")
@@ -602,9 +627,10 @@ def main(argv=None):
     small = build_small(read_edict(args.edict), rank, read_preferred(args.preferred),
                         inflected_forms(lexicon))
     kanji = build_kanji(read_kanjidic(args.kanjidic))
+    suffix = build_suffix(lexicon)
     os.makedirs(args.out, exist_ok=True)
     for name, table in (("small_table", small), ("large_table", large),
-                        ("kanji_table", kanji)):
+                        ("kanji_table", kanji), ("suffix_table", suffix)):
         text_path = os.path.join(args.out, name + ".txt")
         write_bytes(text_path, format_table(table).encode("utf-16-le"))
         readings = sum(len(v) for v in table.values())
