@@ -135,7 +135,7 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
             continue;
           }
         } else if (n > 1 && !KnowsWord(dictionary, run)) {
-          RunPiece piece = FirstPieceOfRun(dictionary, run);
+          RunPiece piece = FirstPieceOfRun(dictionary, run, left);
           rule_reading = std::move(piece.reading);
           if (static_cast<std::size_t>(piece.length) < n) {
             n = static_cast<std::size_t>(piece.length);

@@ -328,15 +328,17 @@ bool KnowsWord(const ReadingDictionary& dictionary, std::u16string_view word) {
   return FindWord(dictionary.small, word) >= 0 || FindWord(dictionary.large, word) >= 0;
 }
 
-std::u16string ExpandIterationMarks(std::u16string_view word) {
+std::u16string ExpandIterationMarks(std::u16string_view word, char16_t before) {
   std::u16string out(word);
-  for (std::size_t k = 1; k < out.size(); ++k) {
-    if (out[k] == u'々') out[k] = out[k - 1];
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const char16_t prev = k > 0 ? out[k - 1] : before;
+    if (out[k] == u'々' && prev != u'々' && common::IsKanji(prev)) out[k] = prev;
   }
   return out;
 }
 
-RunPiece FirstPieceOfRun(const ReadingDictionary& dictionary, std::u16string_view run) {
+RunPiece FirstPieceOfRun(const ReadingDictionary& dictionary, std::u16string_view run,
+                         char16_t before) {
   const std::int32_t n =
       static_cast<std::int32_t>(run.size() < kMaxSplitUnits ? run.size() : kMaxSplitUnits);
   RunPiece first;
@@ -344,7 +346,7 @@ RunPiece FirstPieceOfRun(const ReadingDictionary& dictionary, std::u16string_vie
     first.length = n;
     return first;
   }
-  const std::u16string expanded = ExpandIterationMarks(run.substr(0, n));
+  const std::u16string expanded = ExpandIterationMarks(run.substr(0, n), before);
   const bool has_mark = expanded != run.substr(0, n);
 
   struct Edge {
@@ -377,7 +379,7 @@ RunPiece FirstPieceOfRun(const ReadingDictionary& dictionary, std::u16string_vie
       std::optional<std::u16string> reading;
       if (!known && has_mark && looked != written && KnowsWord(dictionary, looked)) {
         known = true;
-        reading = BestReading(dictionary, a > 0 ? expanded[a - 1] : 0,
+        reading = BestReading(dictionary, a > 0 ? expanded[a - 1] : before,
                               b < n ? expanded[b] : 0, looked);
       }
       const bool single = b - a == 1;
@@ -450,7 +452,7 @@ std::optional<std::u16string> ReadRunWhole(const ReadingDictionary& dictionary, 
     if (KnowsWord(dictionary, rest)) {
       piece.length = static_cast<std::int32_t>(rest.size());
     } else {
-      piece = FirstPieceOfRun(dictionary, rest);
+      piece = FirstPieceOfRun(dictionary, rest, a > 0 ? run[a - 1] : left);
     }
     const std::size_t m = static_cast<std::size_t>(piece.length);
     const char16_t l = a > 0 ? run[a - 1] : left;

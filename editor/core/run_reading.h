@@ -14,8 +14,9 @@ namespace orvi {
 bool KnowsWord(const ReadingDictionary& dictionary, std::u16string_view word);
 
 // The word with each iteration mark 々 replaced by the character before it (人々 -> 人人), so
-// that runs such as 去々年 are looked up as the words they repeat. A leading 々 stays.
-std::u16string ExpandIterationMarks(std::u16string_view word);
+// that runs such as 去々年 are looked up as the words they repeat. A leading 々 takes `before`,
+// the kanji in the text before the word, and stays when that is no kanji.
+std::u16string ExpandIterationMarks(std::u16string_view word, char16_t before = 0);
 
 // The reading of a kanji numeral (三百, 二千十五, 一億), followed, when `counter` is not 0, by
 // that counter with the sound changes it takes after the numeral (三百 + 円 -> さんびゃくえん,
@@ -40,7 +41,9 @@ struct RunPiece {
   std::optional<std::u16string> reading;  // given by the rule that chose the piece
 };
 inline constexpr std::int32_t kMaxSplitUnits = 16;
-RunPiece FirstPieceOfRun(const ReadingDictionary& dictionary, std::u16string_view run);
+// `before` is the character in the text before the run (a leading 々 repeats it).
+RunPiece FirstPieceOfRun(const ReadingDictionary& dictionary, std::u16string_view run,
+                         char16_t before = 0);
 
 // The suffix table's best reading of a kanji (者 -> しゃ), none when the kanji is no suffix.
 std::optional<std::u16string> SuffixReading(const ReadingDictionary& dictionary, char16_t left,
