@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Builds Orvi's reading tables from the MeCab IPA dictionary and EDICT.
 
-    dictgen.py --ipadic DIR --edict FILE --out DIR [--packer PROGRAM]
+    dictgen.py --ipadic DIR --edict FILE --kanjidic FILE --out DIR [--packer PROGRAM]
 
 Writes into --out:
   small_table.txt, large_table.txt   the two reading tables as UTF-16LE text
-  small_table.lzma, large_table.lzma the same texts as LZMA-alone streams (made by PROGRAM,
+  kanji_table.txt, suffix_table.txt  the per-kanji and suffix tables, same format
+  *.lzma                             the same texts as LZMA-alone streams (made by PROGRAM,
                                      tools/dictgen/lzma_alone_pack)
   conjugation_table.txt              the okurigana ending rows, UTF-16LE with CR LF
 
@@ -31,6 +32,10 @@ counters and auxiliary verbs), then by the lexicon's rank. A common verb or adje
 all its inflected forms from the lexicon; a common noun's first reading is repeated before
 each case particle and after each adnominal ending. preferred_readings.txt puts the reading a song would use first, and
 counter_readings.txt the readings of numerals with counters first in the large table.
+
+Per-kanji table: every kanji of KANJIDIC, on readings in katakana, then kun readings in
+hiragana with the first okurigana kana as right context. Suffix table: the one-kanji suffixes
+of the IPA dictionary (者 しゃ, 町 まち and ちょう), lowest cost first.
 
 Readings repeated with the same contexts are dropped, and an entry keeps at most
 MAX_READINGS readings within MAX_LINE code units.
