@@ -112,6 +112,23 @@ tail -c +3 "$work/file" | iconv -f UTF-16LE -t UTF-8 | cmp -s - "$work/stdout" |
   fail "file: not the text written to standard output"
 ls "$work"/file.* >/dev/null 2>&1 && fail "file: a temporary file is left"
 run "notate to an unwritable file" 1 notate --to brackets -o "$work/no/such/dir/file"
+# UTF-16 with either signature and UTF-8 with one read as plain UTF-8 does; bytes that are no
+# UTF-8 end the run with an error and no file.
+printf '来る日本語\n読む' >"$work/in"
+run "notate utf-8" 0 notate --to brackets
+cp "$work/out" "$work/utf8"
+for enc in UTF-16LE UTF-16BE; do
+  { [ $enc = UTF-16LE ] && printf '\xff\xfe' || printf '\xfe\xff'; printf '来る日本語\n読む' | iconv -t $enc; } >"$work/in"
+  run "notate $enc" 0 notate --to brackets
+  cmp -s "$work/out" "$work/utf8" || fail "notate $enc: $(cat "$work/out")"
+done
+printf '\xef\xbb\xbf来る日本語\n読む' >"$work/in"
+run "notate utf-8 signature" 0 notate --to brackets
+cmp -s "$work/out" "$work/utf8" || fail "notate utf-8 signature: $(cat "$work/out")"
+printf '来る\n\xff\n' >"$work/in"
+run "notate bad utf-8" 1 notate --to verify -o "$work/bad"
+[ -e "$work/bad" ] && fail "notate bad utf-8: a file was written"
+grep -q 'cannot decode' "$work/err" || fail "notate bad utf-8: $(cat "$work/err")"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)" >&2
