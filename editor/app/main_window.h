@@ -4,13 +4,18 @@
 #include <QPointer>
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "common/codepages.h"
 #include "common/placement.h"
 #include "editor/app/commands.h"
+#include "editor/app/find_dialog.h"
 #include "editor/app/layout.h"
+#include "editor/app/prompter.h"
 #include "editor/app/pronunce_dialog.h"
 #include "editor/app/text_window.h"
+#include "editor/core/export_options.h"
 #include "editor/core/notation.h"
 #include "editor/core/ruby_list.h"
 
@@ -22,9 +27,13 @@ class QMenu;
 namespace orvi {
 
 class CandidateProvider;
-class Prompter;
+class FindDialog;
 class RubyTable;
 class StatusBar;
+class VerifyPane;
+
+// Registers the editor's pictures (icon, About banner); safe to call more than once.
+void InitResources();
 
 // Where each of the editor's dialogs was last closed in this run.
 struct DialogPlaces {
@@ -54,6 +63,36 @@ class MainWindow : public QMainWindow,
   // Carries out a command of any menu or key.
   void Dispatch(Command command);
 
+  // --- the document's files ---
+  // The types offered by Open and Save As, in order; the Export dialog's Save as... shows its
+  // own list but shares the remembered position.
+  static const QList<Prompter::NameFilter>& DocumentFilters();
+  // The position in the type list last chosen in any of the file dialogs; the first at start.
+  int& file_filter_index() { return file_filter_index_; }
+  // The file that Save writes to; empty for a new text.
+  const QString& document_path() const { return document_path_; }
+  // The code page last chosen in the Select Encoding dialog; 0 for none.
+  common::CodePage remembered_code_page() const { return remembered_code_page_; }
+  // The bytes kept for Format > Encoding... (the last file opened as code-page text).
+  const std::string& raw_bytes() const { return raw_bytes_; }
+  // The current tag type of the imports: 0 HTML, 1 BBS, 2 brackets, -1 cancelled.
+  int tag_type() const { return tag_type_; }
+  bool auto_detect() const { return auto_detect_; }
+
+  // Opens a file into the text window, as File > Open... does after its dialog: a file that
+  // cannot be read is reported with its name and reason and changes nothing. True when a text
+  // was loaded.
+  bool OpenPath(const QString& path);
+  // The program's arguments: the first one after the program's name is a file to open.
+  void OpenFromArguments(const QStringList& arguments);
+  // Writes the text (FF FE, UTF-16LE, CR LF) to path without ever leaving a partial file; on
+  // success clears the modified flag. On failure the reason is in last_write_error().
+  bool WriteDocument(const QString& path);
+  const QString& last_write_error() const { return last_write_error_; }
+  // The bundled manual beside the program, in the source tree, or on the home page.
+  static QUrl ManualUrl();
+  static QUrl HomePageUrl();
+
   QAction* action(Command command) const;
   TextWindow* text_window() const { return text_; }
   RubyTable* table() const { return table_; }
@@ -74,6 +113,16 @@ class MainWindow : public QMainWindow,
   const QFont& dialog_font() const { return dialog_font_; }
   const Layout& layout() const { return layout_; }
   const DialogPlaces& places() const { return places_; }
+  Prompter* prompter() const { return prompter_; }
+  const ExportSettings& export_settings() const { return export_settings_; }
+  const FindOptions& find_options() const { return find_options_; }
+  // The Advanced Find dialog while it is open.
+  FindDialog* find_dialog() const { return find_dialog_; }
+  // The Verify pane while it is shown.
+  VerifyPane* verify_pane() const { return verify_; }
+  bool verify_shown() const { return verify_ != nullptr; }
+  // The annotations changed since the work last left through the Export dialog.
+  bool annotations_unexported() const { return annotations_unexported_; }
   // The text of a status bar part (0 left, 1 middle, 2 right); empty while the bar is hidden.
   QString StatusPartText(int part) const;
   QWidget* status_bar_widget() const;
@@ -93,12 +142,23 @@ class MainWindow : public QMainWindow,
   // from outside Ruby Mode's own selections.
   void RefreshMarks();
 
+  // Annotates [a, b) with `reading` (empty: no reading) when the list accepts the run there:
+  // the run's own text is the base, the run is coloured. False when the list refuses it.
+  bool AnnotateRange(std::int32_t a, std::int32_t b, const std::u16string& reading);
+
   // Ruby Mode operations, also used by the table and the dialogs.
   RubyEntry* MakeCurrentAtCaret();
   void Highlight(RubyEntry& entry);
   void RemoveHighlight();
   void PronounceInSelection();
   void DeleteInSelection();
+  // The same in the Verify pane, whose offsets are verify offsets.
+  void PronounceInVerifySelection();
+  void DeleteInVerifySelection();
+  RubyEntry* MakeCurrentAtVerifyCaret();
+
+  // The Verify pane's input.
+  bool VerifyPaneEvent(QEvent* event);
 
   // RubyListObserver
   void OnEntryInserted(const RubyEntry& entry) override;
@@ -119,6 +179,8 @@ class MainWindow : public QMainWindow,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();
@@ -135,7 +197,37 @@ class MainWindow : public QMainWindow,
   void Exit();
   bool ReadyToExit();
   void ShowVersionHistory();
-  void NotAvailable();
+  void OpenExportDialog();
+  void OpenFindDialog();
+  void FindNext();
+  void OpenGoTo();
+  void RunExternalEditor();
+  void OpenVerify();
+  void EndVerify();
+  void BuildVerifyText();
+  void SyncScroll(bool from_verify);
+  void ShowMainMenus(bool shown);
+  // Pane updates that keep the verify text in step with the list, one change at a time.
+  void VerifyReplace(std::int32_t start, std::int32_t end, const std::u16string& text,
+                     const QTextCharFormat& format);
+  void VerifyNewReading(const RubyEntry& entry, const std::u16string& reading);
+  void VerifyDeletedEntry(const RubyEntry& entry);
+  void MarkVerifyCurrent(bool on);
+  void AnnotationsChanged() { annotations_unexported_ = true; }
+  bool ShortcutWins(QEvent* event);
+
+  // Files in and out.
+  bool OpenTextFile();
+  common::CodePage SelectEncoding(const QString& file_name);
+  void DecodeRawBytes(const QString& file_name);
+  void ChangeEncoding();
+  void Save();
+  void SaveAs();
+  void ImportFromFile();
+  void ImportFromClipboard();
+  void CommonImport();
+  void ShowAbout();
+  bool IsFileDrop(QEvent* event) const;
   void RunNotation();
   void DropRawBytes();
   void RefreshCaret();
@@ -143,7 +235,7 @@ class MainWindow : public QMainWindow,
 
   // Ruby Mode in the text window.
   bool AnnotationAttempt();
-  void ShowTextPopup(const QPoint& screen_point);
+  void ShowTextPopup(const QPoint& screen_point, bool verify_pane = false);
   void ColourRun(std::int32_t start, std::int32_t end, bool annotated);
 
   // The Ruby Table.
@@ -175,7 +267,6 @@ class MainWindow : public QMainWindow,
   bool ruby_mode_ = false;
   bool modified_ = false;
   bool table_shown_ = false;
-  bool verify_shown_ = false;
   bool multiple_select_ = false;
   bool ctrl_lock_ = false;
   bool auto_hint_ = true;
@@ -192,13 +283,33 @@ class MainWindow : public QMainWindow,
   // taken off even after the entry is gone.
   std::int32_t highlight_start_ = -1;
   std::int32_t highlight_end_ = -1;
+  // The same range in the Verify pane, in verify offsets.
+  std::int32_t verify_highlight_start_ = -1;
+  std::int32_t verify_highlight_end_ = -1;
+
+  ExportSettings export_settings_;
+  FindOptions find_options_;
+  QPointer<FindDialog> find_dialog_;
+  VerifyPane* verify_ = nullptr;
+  QMenu* verification_menu_ = nullptr;
+  QPoint sync_point_;        // scroll positions the panes share
+  bool rebuilding_verify_ = false;
+  bool syncing_ = false;
+  bool annotations_unexported_ = false;
 
   QFont font_description_;
   QFont text_font_;
   QFont dialog_font_;
   DialogPlaces places_;
   PronunceState pronunce_;
-  std::vector<char> raw_bytes_;  // the bytes of the last opened file, kept for Encoding...
+  std::string raw_bytes_;  // the bytes of the last opened file, kept for Encoding...
+  QString raw_bytes_name_;  // that file's name, shown by the Select Encoding dialog
+  QString document_path_;
+  QString last_write_error_;
+  int file_filter_index_ = 0;
+  common::CodePage remembered_code_page_ = 0;
+  common::CodePage ansi_code_page_ = 0;
+  int tag_type_ = -1;
 };
 
 }  // namespace orvi

@@ -1,6 +1,9 @@
 #include "editor/app/prompter.h"
 
+#include <QColorDialog>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -48,5 +51,46 @@ bool QtPrompter::ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen)
   if (ok) chosen = font;
   return ok;
 }
+
+bool QtPrompter::ChooseColour(QWidget* owner, const QColor& initial, QColor& chosen) {
+  // Sixteen white custom slots, as every opening of the chooser starts.
+  for (int i = 0; i < QColorDialog::customCount(); ++i) {
+    QColorDialog::setCustomColor(i, QColor(Qt::white));
+  }
+  const QColor colour = QColorDialog::getColor(initial, owner, caption_);
+  if (!colour.isValid()) return false;
+  chosen = colour;
+  return true;
+}
+
+bool QtPrompter::ChooseFile(QWidget* owner, FileRequest& request) {
+  QFileDialog dialog(owner);
+  // The list shows the names only; the patterns follow them in parentheses for the dialog.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  QStringList filters;
+  for (const NameFilter& f : request.filters) {
+    filters << QStringLiteral("%1 (%2)").arg(f.name, f.patterns);
+  }
+  dialog.setNameFilters(filters);
+  if (request.filter_index >= 0 && request.filter_index < filters.size()) {
+    dialog.selectNameFilter(filters[request.filter_index]);
+  }
+  if (request.save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.default_suffix);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!request.path.isEmpty()) dialog.selectFile(request.path);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  request.path = dialog.selectedFiles().first();
+  const int chosen = filters.indexOf(dialog.selectedNameFilter());
+  if (chosen >= 0) request.filter_index = chosen;
+  return true;
+}
+
+void QtPrompter::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace orvi
