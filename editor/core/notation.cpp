@@ -113,6 +113,7 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
     // not a table entry, gives.
     bool split = false;
     std::optional<std::u16string> rule_reading;
+    std::optional<std::u16string> whole_reading;  // Auto's reading of the whole run, if known
     for (;;) {
       const std::u16string_view run = s.substr(i, n);
       // The right neighbour is read from the text even beyond the end index; after shortening it
@@ -134,12 +135,22 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
             split = false;
             continue;
           }
-        } else if (n > 1 && !KnowsWord(dictionary, run)) {
-          RunPiece piece = FirstPieceOfRun(dictionary, run, left);
-          rule_reading = std::move(piece.reading);
-          if (static_cast<std::size_t>(piece.length) < n) {
-            n = static_cast<std::size_t>(piece.length);
-            continue;
+        } else if (n > 1) {
+          // Auto looks the whole run up once: its reading tells whether the tables know it.
+          bool known;
+          if (request.mode == NotationMode::Auto) {
+            whole_reading = BestReading(dictionary, left, right, run);
+            known = whole_reading.has_value();
+          } else {
+            known = KnowsWord(dictionary, run);
+          }
+          if (!known) {
+            RunPiece piece = FirstPieceOfRun(dictionary, run, left);
+            rule_reading = std::move(piece.reading);
+            if (static_cast<std::size_t>(piece.length) < n) {
+              n = static_cast<std::size_t>(piece.length);
+              continue;
+            }
           }
         }
       }
@@ -156,8 +167,9 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
       bool ask = false;
       switch (request.mode) {
         case NotationMode::Auto:
-          reading = rule_reading ? rule_reading
-                                 : PieceReading(dictionary, left, right, run, after_compound);
+          reading = rule_reading    ? rule_reading
+                    : whole_reading ? whole_reading
+                                    : PieceReading(dictionary, left, right, run, after_compound);
           break;
         case NotationMode::SemiAuto:
           set = PieceCandidates(dictionary, left, run, right, rule_reading, after_compound);
