@@ -33,90 +33,6 @@ namespace {
 // line end, so that the annotations and the output of only one block are held at a time.
 constexpr std::size_t kBlockUnits = std::size_t{1} << 20;
 
-bool WriteFd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Where the blocks go: UTF-8 on standard output, or the file the Export dialog saves (FF FE,
-// then UTF-16LE), written beside its destination and moved over it once complete, so that a
-// failed run leaves an existing file untouched.
-class BlockSink {
- public:
-  explicit BlockSink(const ConvertOptions& options) : path_(options.output_path) {}
-  ~BlockSink() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      ::unlink(temp_.c_str());
-    }
-  }
-
-  bool Open(std::string& error) {
-    if (path_.empty()) return true;
-    temp_ = path_ + ".XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
-    if (fd_ < 0) {
-      error = "cannot write " + path_ + ": " + std::strerror(errno);
-      return false;
-    }
-    return Put("\xFF\xFE", error);
-  }
-
-  bool Write(std::u16string_view text, std::string& error) {
-    std::string bytes;
-    if (path_.empty()) {
-      if (!text.empty() && !common::EncodeText(common::kCodePageUtf8, text, bytes)) {
-        error = "cannot encode the output as UTF-8";
-        return false;
-      }
-    } else {
-      bytes.reserve(2 * text.size());
-      for (char16_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-      }
-    }
-    return Put(bytes, error);
-  }
-
-  bool Finish(std::string& error) {
-    if (path_.empty()) return true;
-    const int fd = fd_;
-    fd_ = -1;
-    // mkstemp makes the file private; give it the permissions a new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0 || ::close(fd) != 0 ||
-        std::rename(temp_.c_str(), path_.c_str()) != 0) {
-      error = "cannot write " + path_ + ": " + std::strerror(errno);
-      ::unlink(temp_.c_str());
-      return false;
-    }
-    return true;
-  }
-
- private:
-  bool Put(std::string_view bytes, std::string& error) {
-    const int fd = path_.empty() ? STDOUT_FILENO : fd_;
-    if (WriteFd(fd, bytes)) return true;
-    error = (path_.empty() ? std::string("cannot write standard output")
-                           : "cannot write " + path_) +
-            ": " + std::strerror(errno);
-    return false;
-  }
-
-  std::string path_;
-  std::string temp_;
-  int fd_ = -1;
-};
-
 // Reads UTF-8 input (or UTF-16 with a signature, as the whole-input reader takes it) in blocks
 // of whole lines, decoded, checked and with CR LF line ends, so that only one block of the
 // input is held at a time. Every block but the last ends at a line end; a line longer than a
@@ -288,8 +204,8 @@ InputDialect ResolveDialect(std::u16string_view text, InputDialect from) {
 bool NotateInBlocks(const ReadingDictionary& dictionary,
                     const std::function<bool(std::u16string&, std::string&)>& next_block,
                     const ConvertOptions& options, std::string& error) {
-  BlockSink sink(options);
-  if (!sink.Open(error)) return false;
+  OutputStream sink;
+  if (!sink.Open(options, error)) return false;
   std::u16string block;
   bool first = true;
   InputDialect from = options.from;
@@ -301,9 +217,9 @@ bool NotateInBlocks(const ReadingDictionary& dictionary,
     const std::u16string text = ImportMarkup(block, from, list);
     SilentNotationView view;
     Notate(dictionary, text, list, NotationRequest{}, view);
-    if (!sink.Write(ExportMarkup(text, list, options), error)) return false;
+    sink.Write(ExportMarkup(text, list, options));
   }
-  if (!error.empty()) return false;
+  if (!error.empty()) return false;  // the input failed: the unfinished output is removed
   return sink.Finish(error);
 }
 
