@@ -209,11 +209,14 @@ bool NotateInBlocks(const ReadingDictionary& dictionary,
   std::u16string block;
   bool first = true;
   InputDialect from = options.from;
+  // One list serves every block: clearing it keeps its id map's buckets, so that the map does
+  // not grow (and rehash) again from nothing for each block.
+  RubyList list;
   while (next_block(block, error)) {
     // Auto detection looks at the first block and reads every block alike.
     if (first) from = ResolveDialect(block, options.from);
     first = false;
-    RubyList list;
+    list.Clear();
     const std::u16string text = ImportMarkup(block, from, list);
     SilentNotationView view;
     Notate(dictionary, text, list, NotationRequest{}, view);
