@@ -58,6 +58,32 @@ std::unique_ptr<CandidateSet> CollectCandidates(const ReadingTable& table,
   return set;
 }
 
+// The score of a reading's contexts against the text's; `conjugated(dict_right)` answers whether
+// the text's right neighbour is an inflected form of the reading's right context.
+template <typename Conjugated>
+int ScoreContexts(char16_t text_left, char16_t dict_left, char16_t dict_right, char16_t text_right,
+                  Conjugated&& conjugated) {
+  int left_points;
+  if (dict_left == kNonKana) {
+    left_points = text_left == kNonKana ? 30 : 15;
+  } else if (text_left == kNonKana) {
+    left_points = 10;
+  } else {
+    left_points = text_left == dict_left ? 40 : 5;
+  }
+  int right_points;
+  if (dict_right == kNonKana) {
+    right_points = text_right == kNonKana ? 30 : 15;
+  } else if (text_right == kNonKana) {
+    right_points = 10;
+  } else if (text_right == dict_right) {
+    right_points = 60;
+  } else {
+    right_points = conjugated(dict_right) ? 50 : 5;
+  }
+  return left_points + right_points;
+}
+
 }  // namespace
 
 char16_t ClassifyContext(char16_t c) { return IsKana(c) ? c : kNonKana; }
@@ -134,25 +160,9 @@ bool IsConjugatedEnding(const ConjugationTable& conjugation, char16_t text_right
 
 int ScoreReading(const ConjugationTable& conjugation, char16_t text_left, char16_t dict_left,
                  char16_t dict_right, char16_t text_right) {
-  int left_points;
-  if (dict_left == kNonKana) {
-    left_points = text_left == kNonKana ? 30 : 15;
-  } else if (text_left == kNonKana) {
-    left_points = 10;
-  } else {
-    left_points = text_left == dict_left ? 40 : 5;
-  }
-  int right_points;
-  if (dict_right == kNonKana) {
-    right_points = text_right == kNonKana ? 30 : 15;
-  } else if (text_right == kNonKana) {
-    right_points = 10;
-  } else if (text_right == dict_right) {
-    right_points = 60;
-  } else {
-    right_points = IsConjugatedEnding(conjugation, text_right, dict_right) ? 50 : 5;
-  }
-  return left_points + right_points;
+  return ScoreContexts(text_left, dict_left, dict_right, text_right, [&](char16_t ending) {
+    return IsConjugatedEnding(conjugation, text_right, ending);
+  });
 }
 
 ScoredReading BestReadingInTable(const ReadingTable& table, const ConjugationTable& conjugation,
@@ -165,8 +175,21 @@ ScoredReading BestReadingInTable(const ReadingTable& table, const ConjugationTab
   std::size_t cursor = 0;
   DictReading r;
   std::u16string_view best_kana;
+  // The text's right neighbour is the same for every reading of the word: the answer of the
+  // conjugation rows for the last ending asked about is kept, as readings often share endings.
+  bool asked = false;
+  char16_t asked_ending = 0;
+  bool asked_answer = false;
+  const auto conjugated = [&](char16_t ending) {
+    if (!asked || ending != asked_ending) {
+      asked = true;
+      asked_ending = ending;
+      asked_answer = IsConjugatedEnding(conjugation, right, ending);
+    }
+    return asked_answer;
+  };
   while (NextReading(readings, cursor, r)) {
-    const int score = Weigh(ScoreReading(conjugation, left, r.left, r.right, right), weight);
+    const int score = Weigh(ScoreContexts(left, r.left, r.right, right, conjugated), weight);
     if (score > best.score) {
       best.score = score;
       best_kana = r.kana;
