@@ -34,6 +34,13 @@ int CompareEntry(const ReadingTable& table, std::int32_t k, std::u16string_view 
   return CompareStored(table.text + e.offset + 3, key.substr(3));
 }
 
+// The readings of entry k, found by FindWord for `word`: the entry's word is `word` itself, so
+// its readings start right after it, with no need to scan for the word's end.
+const char16_t* ReadingsOfFound(const ReadingTable& table, std::int32_t k,
+                                std::u16string_view word) {
+  return table.WordAt(k) + word.size() + 1;
+}
+
 bool IsIrregular(const ConjugationTable& conjugation, std::u16string_view word) {
   // Only the single kanji takes the irregular readings: a longer word that merely starts with it
   // (来週, 来年) has readings of its own and must not be read as one kana.
@@ -48,7 +55,7 @@ std::unique_ptr<CandidateSet> CollectCandidates(const ReadingTable& table,
   const std::int32_t k = FindWord(table, word);
   if (k < 0) return nullptr;
   auto set = std::make_unique<CandidateSet>();
-  const char16_t* readings = table.ReadingsAt(k);
+  const char16_t* readings = ReadingsOfFound(table, k, word);
   std::size_t cursor = 0;
   DictReading r;
   while (NextReading(readings, cursor, r)) {
@@ -171,7 +178,7 @@ ScoredReading BestReadingInTable(const ReadingTable& table, const ConjugationTab
   ScoredReading best;
   const std::int32_t k = FindWord(table, word);
   if (k < 0) return best;
-  const char16_t* readings = table.ReadingsAt(k);
+  const char16_t* readings = ReadingsOfFound(table, k, word);
   std::size_t cursor = 0;
   DictReading r;
   std::u16string_view best_kana;
