@@ -17,6 +17,11 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
              ${PROJECT_SOURCE_DIR}/resources/dict/COPYING.edict)
 install(FILES ${copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The EDICT licence statement names the GNU GPL only for files withdrawn from it, none of
+# which is used here; lintian is told so.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides RENAME ${OQ_PACKAGE_NAME}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+
 set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${changelog} @ONLY)
 add_custom_command(OUTPUT ${changelog}.gz

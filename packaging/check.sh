@@ -39,7 +39,7 @@ done
 # quenlite-cli converts a file.
 work=$root/work
 mkdir -p "$work"
-[ "$(printf '日本の歌\n' | "$bin/orvi-cli" notate --to verify)" = "にほんのうた" ] ||
+[ "$(printf '日本の歌\n' | "$bin/orvi-cli" notate --to verify | tr -d '\r')" = "にほんのうた" ] ||
   fail "orvi-cli notate does not read 日本の歌"
 printf 'abc\n' >"$work/a.txt"
 "$bin/quenlite-cli" -q --no-rename --from-cp utf-8 --to-cp utf-16le -d "$work/out/" "$work/a.txt"
