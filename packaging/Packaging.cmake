@@ -5,13 +5,22 @@ set(OQ_MAINTAINER "Orvi and Quenlite developers <maintainers@quenlite.example.or
 set(OQ_CHANGELOG_DATE "Fri, 11 Dec 2026 12:00:00 +0000")
 
 set(copyright ${PROJECT_BINARY_DIR}/packaging/copyright)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${copyright} @ONLY)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/copyright.in text)
+string(CONFIGURE "${text}" text @ONLY)
 foreach(part "IPA dictionary;COPYING.ipadic" "EDICT;COPYING.edict")
   list(GET part 0 title)
   list(GET part 1 file)
-  file(READ ${PROJECT_SOURCE_DIR}/resources/dict/${file} text)
-  file(APPEND ${copyright} "\n\n${title}\n\n${text}")
+  file(READ ${PROJECT_SOURCE_DIR}/resources/dict/${file} licence)
+  string(APPEND text "\n\n${title}\n\n${licence}")
 endforeach()
+# Written only when it changes, so that a new configure does not make the package again.
+set(old "")
+if(EXISTS ${copyright})
+  file(READ ${copyright} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${copyright} "${text}")
+endif()
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_SOURCE_DIR}/resources/dict/COPYING.ipadic
              ${PROJECT_SOURCE_DIR}/resources/dict/COPYING.edict)
