@@ -18,7 +18,12 @@
 #include "editor/app/qt_text.h"
 #include "editor/app/ruby_table.h"
 
+// Resources compiled into a static library are registered by hand.
+static void InitOrviResources() { Q_INIT_RESOURCE(orvi); }
+
 namespace orvi {
+
+void InitResources() { InitOrviResources(); }
 
 namespace {
 
@@ -90,8 +95,13 @@ QString MainWindow::Title() {
 }
 
 MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidget* parent)
-    : QMainWindow(parent), prompter_(prompter), candidates_(candidates) {
+    : QMainWindow(parent),
+      prompter_(prompter),
+      candidates_(candidates),
+      ansi_code_page_(common::AnsiCodePage()) {
+  InitResources();
   setWindowTitle(Title());
+  setAcceptDrops(true);  // a file dropped anywhere on the window is opened
   client_ = new ClientArea(this);
   setCentralWidget(client_);
   text_ = new TextWindow(client_);
@@ -251,6 +261,14 @@ QAction* MainWindow::action(Command command) const {
 void MainWindow::Dispatch(Command command) {
   switch (command) {
     case Command::New: NewDocument(); break;
+    case Command::Open: OpenTextFile(); break;
+    case Command::Save: Save(); break;
+    case Command::SaveAs: SaveAs(); break;
+    case Command::ImportFromFile: ImportFromFile(); break;
+    case Command::ImportFromClipboard: ImportFromClipboard(); break;
+    case Command::Encoding: ChangeEncoding(); break;
+    case Command::OnlineManual: prompter_->OpenUrl(ManualUrl()); break;
+    case Command::About: ShowAbout(); break;
     case Command::Exit: Exit(); break;
     case Command::AutoDetect:
       auto_detect_ = !auto_detect_;
@@ -327,21 +345,13 @@ void MainWindow::Dispatch(Command command) {
     case Command::ListDelete: ListDelete(); break;
     case Command::ListClear: ListClear(); break;
     case Command::ListPronunce: ListPronunce(); break;
-    case Command::Open:
-    case Command::Save:
-    case Command::SaveAs:
-    case Command::ImportFromFile:
-    case Command::ImportFromClipboard:
     case Command::Export:
     case Command::ExternalEditor:
     case Command::AdvFind:
     case Command::FindNext:
     case Command::GoTo:
-    case Command::Encoding:
     case Command::Verify:
     case Command::VerifyEnd:
-    case Command::OnlineManual:
-    case Command::About:
       NotAvailable();
       break;
   }
@@ -492,11 +502,13 @@ void MainWindow::LoadText(const QString& text) {
   text_->setPlainText(text);
   replacing_text_ = false;
   modified_ = false;
+  highlight_start_ = highlight_end_ = -1;
   RefreshCaret();
 }
 
 void MainWindow::DropRawBytes() {
   raw_bytes_.clear();
+  raw_bytes_name_.clear();
   action(Command::Encoding)->setEnabled(false);
 }
 

@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QPoint>
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 class QAction;
 class QDialog;
@@ -19,6 +21,21 @@ class Prompter {
   enum class Icon { Information, Question, Warning, Error };
   enum class Answer { Ok, Cancel, Yes, No };
 
+  // One entry of a file dialog's type list: the name shown and the patterns it matches,
+  // separated by blanks.
+  struct NameFilter {
+    QString name;
+    QString patterns;
+  };
+  // What an open or save dialog is asked to show, and what the user chose.
+  struct FileRequest {
+    bool save = false;  // a save dialog confirms before replacing an existing file
+    QList<NameFilter> filters;
+    int filter_index = 0;    // in: the type shown; out: the type last chosen
+    QString path;            // in: the name field's start (may be empty); out: the chosen file
+    QString default_suffix;  // added when the user types a name without one (save only)
+  };
+
   virtual ~Prompter() = default;
   // A message box with the editor's title as caption.
   virtual Answer Ask(QWidget* owner, const QString& text, Buttons buttons, Icon icon) = 0;
@@ -28,6 +45,11 @@ class Prompter {
   virtual QAction* RunMenu(QMenu& menu, const QPoint& screen_point) = 0;
   // The font dialog; false when it was cancelled.
   virtual bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) = 0;
+  // The open or save dialog; false when it was cancelled. An open dialog offers only existing
+  // files.
+  virtual bool ChooseFile(QWidget* owner, FileRequest& request) = 0;
+  // Hands a web page or a local page to the user's browser; failures are not reported.
+  virtual void OpenUrl(const QUrl& url) = 0;
 };
 
 // The real thing: message boxes, exec() and the platform's font dialog.
@@ -38,6 +60,8 @@ class QtPrompter : public Prompter {
   int RunDialog(QDialog& dialog) override;
   QAction* RunMenu(QMenu& menu, const QPoint& screen_point) override;
   bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) override;
+  bool ChooseFile(QWidget* owner, FileRequest& request) override;
+  void OpenUrl(const QUrl& url) override;
 
  private:
   QString caption_;

@@ -227,9 +227,7 @@ class MainWindowTest : public QObject {
   // Every accelerator reaches the dispatcher, also those the text window knows as editing keys
   // on some desktops. Commands not built yet say so.
   void AcceleratorsReachTheDispatcher() {
-    const QList<QKeySequence> keys = {QKeySequence(Qt::CTRL | Qt::Key_O),
-                                      QKeySequence(Qt::CTRL | Qt::Key_S),
-                                      QKeySequence(Qt::CTRL | Qt::Key_E),
+    const QList<QKeySequence> keys = {QKeySequence(Qt::CTRL | Qt::Key_E),
                                       QKeySequence(Qt::CTRL | Qt::Key_F),
                                       QKeySequence(Qt::Key_F3),
                                       QKeySequence(Qt::CTRL | Qt::Key_G)};
@@ -241,6 +239,14 @@ class MainWindowTest : public QObject {
         QTest::keySequence(text(), key);
         QCOMPARE(prompter_->questions, QStringList{"This command is not available yet."});
       }
+      // Ctrl+O shows the Open dialog, Ctrl+S on a new text the Save As dialog (both cancelled).
+      prompter_->file_requests.clear();
+      prompter_->files = {QString(), QString()};
+      QTest::keySequence(text(), QKeySequence(Qt::CTRL | Qt::Key_O));
+      QTest::keySequence(text(), QKeySequence(Qt::CTRL | Qt::Key_S));
+      QCOMPARE(prompter_->file_requests.size(), std::size_t{2});
+      QVERIFY(!prompter_->file_requests[0].save);
+      QVERIFY(prompter_->file_requests[1].save);
     }
     QCOMPARE(text()->toPlainText(), kLyric);
     prompter_->questions.clear();
