@@ -53,7 +53,7 @@ bench: build
 fuzz:
 	bash scripts/setup.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B fuzz-build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DOQ_BUILD_FUZZ=ON -DOQ_BUILD_APPS=OFF -DOQ_BUILD_TESTS=OFF -DOQ_BUILD_BENCH=OFF
+	  -DOQ_BUILD_FUZZ=ON -DOQ_BUILD_APPS=OFF -DOQ_BUILD_TESTS=OFF -DOQ_BUILD_BENCH=OFF -DOQ_MANPAGES=OFF
 	cmake --build fuzz-build -j$(JOBS)
 
 # Regenerates resources/dict from the Debian lexicons; the same package versions give the
