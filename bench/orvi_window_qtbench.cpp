@@ -30,6 +30,7 @@ class AcceptingPrompter : public orvi::Prompter {
   }
   QAction* RunMenu(QMenu&, const QPoint&) override { return nullptr; }
   bool ChooseFont(QWidget*, const QFont&, QFont&) override { return false; }
+  bool ChooseColour(QWidget*, const QColor&, QColor&) override { return false; }
   bool ChooseFile(QWidget*, FileRequest&) override { return false; }
   void OpenUrl(const QUrl&) override {}
 };

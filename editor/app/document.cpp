@@ -204,6 +204,7 @@ void MainWindow::ImportFromClipboard() {
 }
 
 void MainWindow::CommonImport() {
+  EndVerify();  // the whole text and every entry are replaced
   const std::u16string text = text_->WholeText();
   tag_type_ = static_cast<int>(common::ToEditorTagType(common::DetectTagType(text)));
   if (!auto_detect_) {
@@ -220,6 +221,8 @@ void MainWindow::CommonImport() {
     LoadText(ToQString(*plain));
     RefreshMarks();
   }
+  // Annotations just read from markup are not the user's unsaved work.
+  annotations_unexported_ = false;
   SwitchRubyModeOn();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/app/prompter.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -49,6 +50,17 @@ bool QtPrompter::ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen)
   const QFont font = QFontDialog::getFont(&ok, initial, owner);
   if (ok) chosen = font;
   return ok;
+}
+
+bool QtPrompter::ChooseColour(QWidget* owner, const QColor& initial, QColor& chosen) {
+  // Sixteen white custom slots, as every opening of the chooser starts.
+  for (int i = 0; i < QColorDialog::customCount(); ++i) {
+    QColorDialog::setCustomColor(i, QColor(Qt::white));
+  }
+  const QColor colour = QColorDialog::getColor(initial, owner, caption_);
+  if (!colour.isValid()) return false;
+  chosen = colour;
+  return true;
 }
 
 bool QtPrompter::ChooseFile(QWidget* owner, FileRequest& request) {

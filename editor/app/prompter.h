@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QAction;
@@ -45,6 +47,8 @@ class Prompter {
   virtual QAction* RunMenu(QMenu& menu, const QPoint& screen_point) = 0;
   // The font dialog; false when it was cancelled.
   virtual bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) = 0;
+  // The colour chooser, fully opened, any colour allowed; false when it was cancelled.
+  virtual bool ChooseColour(QWidget* owner, const QColor& initial, QColor& chosen) = 0;
   // The open or save dialog; false when it was cancelled. An open dialog offers only existing
   // files.
   virtual bool ChooseFile(QWidget* owner, FileRequest& request) = 0;
@@ -60,6 +64,7 @@ class QtPrompter : public Prompter {
   int RunDialog(QDialog& dialog) override;
   QAction* RunMenu(QMenu& menu, const QPoint& screen_point) override;
   bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) override;
+  bool ChooseColour(QWidget* owner, const QColor& initial, QColor& chosen) override;
   bool ChooseFile(QWidget* owner, FileRequest& request) override;
   void OpenUrl(const QUrl& url) override;
 

@@ -48,6 +48,7 @@ class FakePrompter : public Prompter {
   std::map<QString, bool> menu_enabled;  // item text -> enabled, of the last menu shown
   bool font_answer = false;
   QFont font_to_choose;
+  std::deque<QColor> colours;  // answers of the colour chooser; none left: cancelled
   int unexpected = 0;  // questions, dialogs or menus that had no script
 
   Answer Ask(QWidget*, const QString& text, Buttons, Icon) override {
@@ -112,6 +113,13 @@ class FakePrompter : public Prompter {
   bool ChooseFont(QWidget*, const QFont&, QFont& chosen) override {
     if (font_answer) chosen = font_to_choose;
     return font_answer;
+  }
+
+  bool ChooseColour(QWidget*, const QColor&, QColor& chosen) override {
+    if (colours.empty()) return false;
+    chosen = colours.front();
+    colours.pop_front();
+    return true;
   }
 
   bool ChooseFile(QWidget*, FileRequest& request) override {

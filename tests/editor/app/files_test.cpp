@@ -394,12 +394,14 @@ class FilesTest : public QObject {
   }
 
   void ExitWithAndWithoutChanges() {
-    // Unmodified: ends at once, annotations or not.
+    // Unmodified but annotated since the last export: the question too; No ends.
     window_->LoadText(kLyric);
     Annotate();
+    prompter_->answers = {Prompter::Answer::No};
     window_->Dispatch(Command::Exit);
-    QVERIFY(prompter_->questions.isEmpty());
+    QCOMPARE(prompter_->questions, QStringList{"Do you want to save the changes?"});
     QVERIFY(!window_->isVisible());
+    prompter_->questions.clear();
 
     // Modified: Cancel stays, Yes saves and stays, Exit again ends without asking.
     window_->show();
