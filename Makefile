@@ -1,15 +1,19 @@
-# Two entry points for a fresh Debian 12 machine: `make run` and `make test`.
+# Entry points for a fresh Debian 12 machine: `make run`, `make test` and `make package`.
+# Warnings are errors in the builds made here (not in a plain `cmake` configure).
 BUILD ?= build
+RELEASE ?= build-release
 JOBS ?= 2
 CMAKE_FLAGS ?=
+# The package build: Release with Debian's build flags, only what is installed.
+PACKAGE_FLAGS ?= -DOQ_BUILD_TESTS=OFF -DOQ_BUILD_BENCH=OFF
 
-.PHONY: setup configure build run run-quenlite test bench fuzz dict clean
+.PHONY: setup configure build run run-quenlite test package package-check bench fuzz dict clean
 
 setup:
 	@bash scripts/setup.sh
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DOQ_WERROR=ON $(CMAKE_FLAGS)
 
 configure: setup $(BUILD)/build.ninja
 
@@ -25,6 +29,23 @@ run-quenlite: build
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
+# A .deb of both programs in $(RELEASE)/, hardened as Debian builds its packages.
+$(RELEASE)/build.ninja:
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g; \
+	CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DOQ_WERROR=ON $(PACKAGE_FLAGS)
+
+package: setup $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j$(JOBS) --target package
+
+# The package unpacked into a temporary root, its four programs run from there, and the
+# lintian, desktop-file-validate and appstreamcli checks.
+package-check: package
+	@bash scripts/setup.sh --package
+	bash packaging/check.sh $(RELEASE)
+
 bench: build
 	bash bench/run.sh $(BUILD)
 
@@ -32,7 +53,7 @@ bench: build
 fuzz:
 	bash scripts/setup.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B fuzz-build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DOQ_BUILD_FUZZ=ON -DOQ_BUILD_APPS=OFF -DOQ_BUILD_TESTS=OFF -DOQ_BUILD_BENCH=OFF
+	  -DOQ_BUILD_FUZZ=ON -DOQ_BUILD_APPS=OFF -DOQ_BUILD_TESTS=OFF -DOQ_BUILD_BENCH=OFF -DOQ_MANPAGES=OFF
 	cmake --build fuzz-build -j$(JOBS)
 
 # Regenerates resources/dict from the Debian lexicons; the same package versions give the
@@ -50,4 +71,4 @@ dict:
 	  build-dict/tables/conjugation_table.txt resources/dict/
 
 clean:
-	rm -rf $(BUILD) fuzz-build build-dict
+	rm -rf $(BUILD) $(RELEASE) fuzz-build build-dict

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config python3
+  build-essential cmake ninja-build pkg-config python3 dpkg-dev help2man
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6opengl6-dev
   liblzma-dev xz-utils
   libicu-dev icu-devtools
@@ -14,12 +14,14 @@ packages=(
   xvfb xauth x11-utils
 )
 # Extra packages for optional work: --dict adds the lexicons the dictionary generator reads,
-# --fuzz the clang toolchain for the fuzz targets, --look the screenshot tools.
+# --fuzz the clang toolchain for the fuzz targets, --look the screenshot tools, --package the
+# checkers of the Debian package.
 for arg in "$@"; do
   case "$arg" in
     --dict) packages+=(mecab-ipadic edict kanjidic mecab mecab-ipadic-utf8 kakasi) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --look) packages+=(imagemagick) ;;
+    --package) packages+=(lintian desktop-file-utils appstream file) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done

@@ -214,6 +214,10 @@ int main(int argc, char** argv) {
     std::fputs(quenlite::cli::UsageText(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("quenlite-cli (Quenlite) %s\n", OQ_VERSION);
+    return 0;
+  }
   if (options.list_code_pages) {
     for (const common::CodePageInfo& info : common::InstalledCodePages()) {
       std::puts(Utf8(info.display_name).c_str());

@@ -13,7 +13,7 @@ namespace quenlite::cli {
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: quenlite-cli [options] SOURCE...        (files, or exactly one folder)\n"
+    "Usage: quenlite-cli [OPTION]... SOURCE...      (files, or exactly one folder)\n"
     "\n"
     "Converts lyric files: reads each file whole, decodes it from the source code page (or by\n"
     "its UTF-16 signature), optionally maps its characters, converts its ruby tags or its lyric\n"
@@ -27,8 +27,9 @@ constexpr const char kUsage[] =
     "                           file. Default in file mode: the source file's folder. Required in\n"
     "                           directory mode, where the subfolders are mirrored below PATH.\n"
     "  --no-recursive           directory mode: ignore subfolders\n"
-    "  --from-cp CP, --to-cp CP code pages (default 932 and 936): a number of the list, or utf-8,\n"
-    "                           utf-16le, utf-16be, shift_jis, gbk, big5\n"
+    "  --from-cp CP, --to-cp CP\n"
+    "                           code pages (default 932 and 936): a number of the list, or\n"
+    "                           utf-8, utf-16le, utf-16be, shift_jis, gbk, big5\n"
     "  --no-content-conversion  both code pages become the ANSI code page (that of the user's\n"
     "                           locale); --from-cp and --to-cp may then be given only together\n"
     "                           with --convert-file-names, and apply to the content as well\n"
@@ -54,7 +55,8 @@ constexpr const char kUsage[] =
     "                           that is not a terminal\n"
     "  -q, --quiet              no status log\n"
     "  --list-code-pages        print the code page list, one display name per line\n"
-    "  --help                   print this text\n"
+    "  --help                   display this help and exit\n"
+    "  --version                output version information and exit\n"
     "\n"
     "Without -q the status log is printed on standard output, one line per step; on a\n"
     "terminal a progress bar is drawn on standard error. Every file is written through a\n"
@@ -187,6 +189,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
     if (arg == "--help" || arg == "-h") {
       if (!flag()) return false;
       options.help = true;
+    } else if (arg == "--version") {
+      if (!flag()) return false;
+      options.version = true;
     } else if (arg == "-d" || arg == "--dest") {
       if (!value(v)) return false;
       if (v.empty()) {
@@ -312,7 +317,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
     }
   }
 
-  if (options.help || options.list_code_pages) return true;
+  if (options.help || options.version || options.list_code_pages) return true;
 
   if (format_to && tags_to) {
     error = "--format-to and --tags-to exclude each other";

@@ -18,6 +18,7 @@ struct CliOptions {
   bool exists_given = false;  // --exists was on the command line
   bool quiet = false;
   bool help = false;
+  bool version = false;
   bool list_code_pages = false;
 };
 

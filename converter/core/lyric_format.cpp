@@ -176,7 +176,7 @@ class FormatConverter {
       time_tag_pending_ = false;
       return;
     }
-    char buffer[32];
+    char buffer[64];  // room for three longs, so that no optimisation level warns of truncation
     if (ms == 0) {
       std::snprintf(buffer, sizeof buffer, "[%02ld:%02ld]", m, s);
     } else if (destination_ == FormatDestination::Kra) {

@@ -25,9 +25,14 @@ constexpr Command kCommands[] = {
 };
 
 void PrintUsage(std::FILE* to) {
-  std::fputs("usage: orvi-cli COMMAND [OPTIONS] [FILE]\n\nCommands:\n", to);
+  std::fputs("Usage: orvi-cli COMMAND [OPTIONS] [FILE]\n"
+             "Reads and writes ruby (furigana) markup and gives kanji their readings.\n"
+             "\nCommands:\n", to);
   for (const Command& c : kCommands) std::fprintf(to, "  %-9s %s\n", c.name, c.summary);
   std::fputs("  help      show this text\n\n"
+             "Options:\n"
+             "  --help     display this help and exit\n"
+             "  --version  output version information and exit\n\n"
              "orvi-cli COMMAND --help shows the options of a command.\n", to);
 }
 
@@ -36,6 +41,10 @@ void PrintUsage(std::FILE* to) {
 int main(int argc, char** argv) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0)) {
     PrintUsage(stdout);
+    return orvi::cli::kExitOk;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("orvi-cli (Orvi) %s\n", OQ_VERSION);
     return orvi::cli::kExitOk;
   }
   if (argc < 2) {

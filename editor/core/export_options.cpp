@@ -40,7 +40,9 @@ void ApplyTagType(ExportSettings& settings, common::EditorTagType type) {
   settings.kanji.font = marked ? u"MS Gothic" : u"";
   settings.kanji.size.clear();
   settings.kana.font = marked ? u"MS PGothic" : u"";
-  settings.kana.size = marked ? u"1" : u"";
+  // Built first and moved in: GCC 12 at -O3 reports a false -Wrestrict on assigning the
+  // one-character literal in place.
+  settings.kana.size = std::u16string(marked ? u"1" : u"");
   for (StyleControls* group : {&settings.kanji, &settings.kana}) {
     group->bold = false;
     group->italic = false;

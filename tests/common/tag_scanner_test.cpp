@@ -141,7 +141,7 @@ TEST(TagScanner, LongTagsAndRunsHaveNoLimit) {
   EXPECT_EQ(Scan(ScannerConfig::Editor, kAngleBrackets, editor_text), "{OTHER}漢{RUBY}{END}");
 
   // The editor keeps reading an unfinished tag to the end: delivered as text.
-  const std::u16string unfinished = u"<" + std::u16string(300, u'a');
+  const std::u16string unfinished = std::u16string(1, u'<').append(300, u'a');
   EXPECT_EQ(Scan(ScannerConfig::Editor, kAngleBrackets, unfinished),
             "<" + std::string(300, 'a') + "{END}");
 

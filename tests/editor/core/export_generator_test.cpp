@@ -155,7 +155,7 @@ TEST(Generate, OptionsAndStyles) {
   bold_black.colour = u"#000000";
   StyleRecord css_kana;
   css_kana.font = u"P";
-  css_kana.size = u"1";
+  css_kana.size = std::u16string(u"1");  // moved in: avoids a false -Wrestrict of GCC 12 -O3
   css_kana.colour = u"#ff8040";
   css_kana.italic = true;
 
