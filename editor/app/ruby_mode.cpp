@@ -22,6 +22,8 @@ const QColor kAnnotatedColour(255, 0, 128);
 // --- the text window's input ------------------------------------------------------------------
 
 bool MainWindow::PaneEvent(QEvent* event) {
+  // An annotation, or the readings given after a double click, are one step of the history.
+  RubyHistory::Group step(history_);
   switch (event->type()) {
     case QEvent::ShortcutOverride: {
       // The menu's keys win over the text window's own bindings for the same keys (on some
@@ -29,6 +31,10 @@ bool MainWindow::PaneEvent(QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       const QKeySequence pressed(key->keyCombination());
       for (const auto& [command, item] : actions_) {
+        // Greyed Undo and Redo leave their keys to the text window.
+        if ((command == Command::Undo || command == Command::Redo) && !item->isEnabled()) {
+          continue;
+        }
         for (const QKeySequence& shortcut : item->shortcuts()) {
           if (shortcut == pressed) {
             event->ignore();
@@ -165,6 +171,7 @@ void MainWindow::ColourRun(std::int32_t start, std::int32_t end, bool annotated)
 
 void MainWindow::RefreshMarks() {
   list_.ForEach([this](const RubyEntry& entry) { ColourRun(entry.start, entry.end, true); });
+  ApplyReadingRoom();  // a replaced text has lost the room above its lines
   text_->PutCaret(0);
 }
 
@@ -206,7 +213,9 @@ RubyEntry* MainWindow::MakeCurrentAtCaret() {
   return entry;
 }
 
-void MainWindow::OnEntryInserted(const RubyEntry& entry) { table_->AddRow(entry); }
+void MainWindow::OnEntryInserted(const RubyEntry& entry) {
+  if (!replaying_) table_->AddRow(entry);  // Undo and Redo bring the table along themselves
+}
 
 // --- the text window's pop-up commands ------------------------------------------------------
 

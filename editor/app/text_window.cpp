@@ -1,5 +1,6 @@
 #include "editor/app/text_window.h"
 
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -56,6 +57,29 @@ bool TextWindow::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   return QTextEdit::eventFilter(watched, e);
+}
+
+void TextWindow::paintEvent(QPaintEvent* e) {
+  QTextEdit::paintEvent(e);
+  if (!readings_) return;
+  painted_readings_ = ReadingOverlay::Marks(*this, *readings_);
+  if (painted_readings_.empty()) return;
+  QPainter painter(viewport());
+  ReadingOverlay::Paint(painter, painted_readings_, ReadingOverlay::ReadingFont(font()),
+                        palette());
+}
+
+void TextWindow::set_readings(const RubyList* list) {
+  readings_ = list;
+  painted_readings_.clear();
+  viewport()->update();
+}
+
+QMimeData* TextWindow::createMimeDataFromSelection() const {
+  if (handler_) {
+    if (QMimeData* data = handler_->SelectionMimeData()) return data;
+  }
+  return QTextEdit::createMimeDataFromSelection();
 }
 
 std::u16string TextWindow::WholeText() const {
