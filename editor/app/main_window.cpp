@@ -479,6 +479,7 @@ void MainWindow::RefreshCaret() {
 }
 
 void MainWindow::OnCountsChanged(int filled, int total) {
+  text_->ReadingsChanged();  // every change of the list tells the counts
   if (status_) status_->SetText(1, ToQString(StatusText(filled, total)));
 }
 
@@ -636,6 +637,9 @@ void MainWindow::ShowChanges(const std::vector<RubyChange>& made) {
   // row by row so that the table keeps its scroll position.
   constexpr std::size_t kRowByRow = 64;
   const bool rebuild = made.size() > kRowByRow;
+  // One edit block: the text is laid out once for all the colours.
+  QTextCursor block(text_->document());
+  block.beginEditBlock();
   for (const RubyChange& change : made) {
     const RubyEntry& e = change.entry;
     switch (change.kind) {
@@ -658,6 +662,7 @@ void MainWindow::ShowChanges(const std::vector<RubyChange>& made) {
         break;
     }
   }
+  block.endEditBlock();
   if (rebuild) table_->ReplaceRows(list_.Entries());
   // The caret goes to the run the step touched last, which becomes current when it still is
   // an entry.

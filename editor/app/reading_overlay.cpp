@@ -31,7 +31,7 @@ QFont ReadingOverlay::ReadingFont(const QFont& text_font) {
   const int pixels = text_font.pixelSize() > 0
                          ? text_font.pixelSize()
                          : QFontMetrics(text_font).height();
-  font.setPixelSize(std::max(7, pixels / 2));
+  font.setPixelSize(std::max(8, pixels / 2));
   return font;
 }
 
@@ -52,80 +52,130 @@ void ReadingOverlay::SetRoom(QTextDocument& document, int room) {
   document.rootFrame()->setFrameFormat(frame);
 }
 
-std::vector<ReadingMark> ReadingOverlay::Marks(const QTextEdit& window, const RubyList& list) {
-  std::vector<ReadingMark> marks;
-  if (list.empty()) return marks;
-  const QTextDocument* document = window.document();
-  const QWidget* viewport = window.viewport();
-  const qreal dx = window.horizontalScrollBar()->value();
-  const qreal dy = window.verticalScrollBar()->value();
-  const QFontMetricsF metrics(ReadingFont(window.font()));
-  const qreal room = RoomAbove(window.font());
-  const qreal height = room - kBracketGap;
+const QStaticText& ReadingOverlay::Prepared(const QString& reading) {
+  auto it = prepared_.find(reading);
+  if (it == prepared_.end()) {
+    if (prepared_.size() > 4096) prepared_.clear();
+    QStaticText text(reading);
+    text.setTextFormat(Qt::PlainText);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
+    text.prepare(QTransform(), font_);
+    it = prepared_.insert(reading, text);
+  }
+  return *it;
+}
 
-  // Every paragraph from the one at the viewport's top to the one below its bottom edge (whose
-  // readings may reach into view).
-  const QTextBlock first = window.cursorForPosition(QPoint(0, 0)).block();
-  const QTextBlock last =
-      window.cursorForPosition(QPoint(0, viewport->height() + static_cast<int>(room))).block();
-  if (!first.isValid() || !last.isValid()) return marks;
-  const std::int32_t from = first.position();
-  const std::int32_t to = last.position() + last.length();
-  const QRectF view(0, 0, viewport->width(), viewport->height());
+void ReadingOverlay::Forget() { runs_.clear(); }
 
-  QTextBlock block = first;
-  list.ForEachTouching(from, to, [&](const RubyEntry& e) {
-    if (e.start < from || e.start >= to) return;
-    if (!block.contains(e.start)) block = document->findBlock(e.start);
-    const QTextLayout* layout = block.layout();
-    if (!layout || layout->lineCount() == 0) return;
-    const int a = e.start - block.position();
-    const int b = std::min(e.end - block.position(), block.length() - 1);
+void ReadingOverlay::FormatsChanged(const QTextDocument& document, int from, int to) {
+  if (runs_.empty()) return;
+  for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+       block = block.next()) {
+    runs_.erase(block.position());
+  }
+}
+
+const std::vector<ReadingOverlay::Run>& ReadingOverlay::RunsOf(const QTextBlock& block,
+                                                               const RubyList& list) {
+  static const std::vector<Run> kNone;
+  const auto found = runs_.find(block.position());
+  if (found != runs_.end()) return found->second;
+  const QTextLayout* layout = block.layout();
+  if (!layout || layout->lineCount() == 0) return kNone;  // not laid out yet: nothing kept
+  std::vector<Run>& runs = runs_[block.position()];
+  const std::int32_t first = block.position();
+  const std::int32_t last = first + block.length() - 1;  // the paragraph's break
+  list.ForEachTouching(first, last, [&](const RubyEntry& e) {
+    if (e.start < first || e.start >= last) return;
+    const int a = e.start - first;
+    const int b = std::min(e.end, last) - first;
     const QTextLine line = layout->lineForTextPosition(a);
     if (!line.isValid()) return;
-    const qreal top = layout->position().y() + line.y() - dy;
-    const qreal x1 = layout->position().x() + line.cursorToX(a) - dx;
-    const qreal x2 = layout->position().x() + line.cursorToX(b) - dx;
-    ReadingMark mark;
-    mark.id = e.id;
-    mark.base = QRectF(x1, top, x2 - x1, line.height());
-    mark.text = ToQString(e.reading);
-    const qreal width = mark.text.isEmpty() ? x2 - x1 : metrics.horizontalAdvance(mark.text);
-    mark.reading = QRectF((x1 + x2 - width) / 2, top - room, width, height);
-    if (!mark.reading.united(mark.base).intersects(view)) return;
-    marks.push_back(std::move(mark));
+    runs.push_back({e.id, line.cursorToX(a), line.cursorToX(b), line.y(), line.height()});
   });
+  return runs;
+}
+
+std::vector<ReadingMark> ReadingOverlay::Marks(const QTextEdit& window, const RubyList& list,
+                                               const QRect& area) {
+  std::vector<ReadingMark> marks;
+  if (window.font() != text_font_) {
+    text_font_ = window.font();
+    font_ = ReadingFont(text_font_);
+    prepared_.clear();
+    runs_.clear();
+  }
+  if (list.empty()) return marks;
+  const qreal dx = window.horizontalScrollBar()->value();
+  const qreal dy = window.verticalScrollBar()->value();
+  const qreal room = RoomAbove(text_font_);
+  const qreal height = room - kBracketGap;
+
+  // Every paragraph from the one at the area's top to the one just below its bottom edge
+  // (whose readings may reach into the area).
+  const QTextBlock first = window.cursorForPosition(QPoint(0, area.top())).block();
+  const QTextBlock last =
+      window.cursorForPosition(QPoint(0, area.bottom() + static_cast<int>(room) + 1)).block();
+  if (!first.isValid() || !last.isValid()) return marks;
+  const QRectF view(area);
+
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    const QPointF origin = block.layout()->position() - QPointF(dx, dy);
+    for (const Run& run : RunsOf(block, list)) {
+      const RubyEntry* e = list.FindById(run.id);
+      if (!e) continue;
+      const qreal top = origin.y() + run.top;
+      const qreal x1 = origin.x() + run.x1;
+      const qreal x2 = origin.x() + run.x2;
+      if (top - room > view.bottom() || top + run.height < view.top()) break;
+      if (x2 < view.left() - 200 || x1 > view.right() + 200) continue;  // readings overhang
+      ReadingMark mark;
+      mark.id = run.id;
+      mark.base = QRectF(x1, top, x2 - x1, run.height);
+      mark.text = ToQString(e->reading);
+      const qreal width = mark.text.isEmpty() ? x2 - x1 : Prepared(mark.text).size().width();
+      mark.reading = QRectF((x1 + x2 - width) / 2, top - room, width, height);
+      if (!mark.reading.united(mark.base).intersects(view)) continue;
+      marks.push_back(std::move(mark));
+    }
+    if (block == last) break;
+  }
   return marks;
 }
 
 void ReadingOverlay::Paint(QPainter& painter, const std::vector<ReadingMark>& marks,
-                           const QFont& reading_font, const QPalette& palette) {
+                           const QPalette& palette) {
   if (marks.empty()) return;
   painter.save();
-  painter.setFont(reading_font);
-  QPen bracket(kBracketColour, 1);
-  QColor faint = palette.color(QPalette::Text);
-  faint.setAlpha(90);
-  QPen marker(faint, 1, Qt::DotLine);
-  const QPen text_pen(palette.color(QPalette::Text));
+  painter.setFont(font_);
+  // A bracket over every run, inset at each end, so that two runs that touch show two
+  // brackets with a gap between them; a dotted line where a reading is missing.
+  std::vector<QLineF> brackets;
+  std::vector<QLineF> missing;
+  brackets.reserve(marks.size() * 3);
   for (const ReadingMark& m : marks) {
-    // A bracket over the run, inset by a pixel at each end, so that two runs that touch show
-    // two brackets with a gap between them.
     const qreal y = m.base.top() - 1.5;
     const qreal left = m.base.left() + 1.5;
     const qreal right = std::max(left, m.base.right() - 1.5);
-    painter.setPen(bracket);
-    painter.drawLine(QPointF(left, y - 2), QPointF(left, y));
-    painter.drawLine(QPointF(left, y), QPointF(right, y));
-    painter.drawLine(QPointF(right, y), QPointF(right, y - 2));
+    brackets.emplace_back(QPointF(left, y - 2), QPointF(left, y));
+    brackets.emplace_back(QPointF(left, y), QPointF(right, y));
+    brackets.emplace_back(QPointF(right, y), QPointF(right, y - 2));
     if (m.text.isEmpty()) {
       const qreal mid = m.reading.center().y() + m.reading.height() / 4;
-      painter.setPen(marker);
-      painter.drawLine(QPointF(left + 1, mid), QPointF(right - 1, mid));
-    } else {
-      painter.setPen(text_pen);
-      painter.drawText(m.reading, Qt::AlignCenter | Qt::TextDontClip, m.text);
+      missing.emplace_back(QPointF(left + 1, mid), QPointF(right - 1, mid));
     }
+  }
+  painter.setPen(QPen(kBracketColour, 1));
+  painter.drawLines(brackets.data(), static_cast<int>(brackets.size()));
+  if (!missing.empty()) {
+    QColor faint = palette.color(QPalette::Text);
+    faint.setAlpha(90);
+    painter.setPen(QPen(faint, 1, Qt::DotLine));
+    painter.drawLines(missing.data(), static_cast<int>(missing.size()));
+  }
+  painter.setPen(palette.color(QPalette::Text));
+  for (const ReadingMark& m : marks) {
+    if (!m.text.isEmpty()) painter.drawStaticText(m.reading.topLeft(), Prepared(m.text));
   }
   painter.restore();
 }

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
 class QPalette;
+class QTextBlock;
 class QTextDocument;
 class QTextEdit;
 
@@ -37,10 +41,33 @@ class ReadingOverlay {
   // readings). A change of the formats only: the text and the undo history are left alone
   // when the document's undo is off, as in Ruby Mode.
   static void SetRoom(QTextDocument& document, int room);
-  // The marks of the entries visible in the window's viewport, in text order.
-  static std::vector<ReadingMark> Marks(const QTextEdit& window, const RubyList& list);
-  static void Paint(QPainter& painter, const std::vector<ReadingMark>& marks,
-                    const QFont& reading_font, const QPalette& palette);
+  // The marks of the entries whose run or reading lies in `area` of the window's viewport,
+  // in text order.
+  std::vector<ReadingMark> Marks(const QTextEdit& window, const RubyList& list,
+                                 const QRect& area);
+  void Paint(QPainter& painter, const std::vector<ReadingMark>& marks, const QPalette& palette);
+
+  // The runs' places are kept per paragraph between paints. The formats of [from, to) changed
+  // (a highlight, a colour): their paragraphs are measured again at the next paint.
+  void FormatsChanged(const QTextDocument& document, int from, int to);
+  // The text, the list or the layout changed: everything is measured again.
+  void Forget();
+
+ private:
+  // One run's place on its line, relative to its paragraph's layout.
+  struct Run {
+    std::int32_t id;
+    qreal x1, x2, top, height;
+  };
+  const std::vector<Run>& RunsOf(const QTextBlock& block, const RubyList& list);
+
+  // Readings are laid out once per font and text: a caret move repaints the same readings.
+  const QStaticText& Prepared(const QString& reading);
+
+  QFont font_;
+  QFont text_font_;
+  QHash<QString, QStaticText> prepared_;
+  std::unordered_map<int, std::vector<Run>> runs_;  // by paragraph position
 };
 
 }  // namespace orvi

@@ -1,5 +1,6 @@
 #include "editor/app/text_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -45,6 +46,16 @@ TextWindow::TextWindow(QWidget* parent) : QTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->installEventFilter(this);
+  // Kept measurements of the readings' runs follow the document's changes.
+  connect(document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int added) {
+    if (removed != added) {
+      overlay_.Forget();  // text came or went: every later paragraph moved
+    } else {
+      overlay_.FormatsChanged(*document(), at, at + added);
+    }
+  });
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          [this] { overlay_.Forget(); });
 }
 
 bool TextWindow::event(QEvent* e) {
@@ -62,15 +73,20 @@ bool TextWindow::eventFilter(QObject* watched, QEvent* e) {
 void TextWindow::paintEvent(QPaintEvent* e) {
   QTextEdit::paintEvent(e);
   if (!readings_) return;
-  painted_readings_ = ReadingOverlay::Marks(*this, *readings_);
+  painted_readings_ = overlay_.Marks(*this, *readings_, e->rect());
   if (painted_readings_.empty()) return;
   QPainter painter(viewport());
-  ReadingOverlay::Paint(painter, painted_readings_, ReadingOverlay::ReadingFont(font()),
-                        palette());
+  overlay_.Paint(painter, painted_readings_, palette());
+}
+
+void TextWindow::ReadingsChanged() {
+  overlay_.Forget();
+  if (readings_) viewport()->update();
 }
 
 void TextWindow::set_readings(const RubyList* list) {
   readings_ = list;
+  overlay_.Forget();
   painted_readings_.clear();
   viewport()->update();
 }

@@ -54,6 +54,8 @@ class TextWindow : public QTextEdit {
   // Draws the readings of this list's entries above the text; none: no readings.
   void set_readings(const RubyList* list);
   const RubyList* readings() const { return readings_; }
+  // The list's entries changed: the readings are measured again at the next paint.
+  void ReadingsChanged();
   // The readings handed to the painter at the last paint.
   const std::vector<ReadingMark>& painted_readings() const { return painted_readings_; }
 
@@ -66,6 +68,7 @@ class TextWindow : public QTextEdit {
  private:
   PaneEventHandler* handler_ = nullptr;
   const RubyList* readings_ = nullptr;
+  ReadingOverlay overlay_;
   std::vector<ReadingMark> painted_readings_;
 };
 
