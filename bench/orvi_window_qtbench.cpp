@@ -34,6 +34,10 @@ class AcceptingPrompter : public orvi::Prompter {
   }
   QAction* RunMenu(QMenu&, const QPoint&) override { return nullptr; }
   bool ChooseFont(QWidget*, const QFont&, QFont&) override { return false; }
+  bool ChooseColour(QWidget*, const QColor&, QColor&) override { return false; }
+  bool AskSavePath(QWidget*, const QStringList&, const QString&, QString&) override {
+    return false;
+  }
 };
 
 struct Run {

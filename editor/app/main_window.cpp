@@ -16,11 +16,13 @@
 #include <QTextDocumentFragment>
 
 #include "common/qt/version_history_dialog.h"
+#include "editor/app/export_dialog.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/reading_overlay.h"
 #include "editor/app/ruby_table.h"
 #include "editor/core/ruby_clipboard.h"
+#include "editor/app/verify_pane.h"
 
 namespace orvi {
 
@@ -149,11 +151,10 @@ QAction* MainWindow::AddItem(QMenu* menu, Command command, const QString& text, 
   item->setCheckable(checkable);
   item->setData(static_cast<int>(command));
   if (!keys.isEmpty()) item->setShortcuts(keys);
-  if (menu) {
-    menu->addAction(item);
-  } else {
-    addAction(item);  // a key without a menu item
-  }
+  if (menu) menu->addAction(item);
+  // Keys belong to the window, so that they keep working while the Verification menu bar
+  // stands in for the main one.
+  if (!menu || !keys.isEmpty()) addAction(item);
   connect(item, &QAction::triggered, this, [this, command] { Dispatch(command); });
   actions_[command] = item;
   return item;
@@ -236,6 +237,11 @@ void MainWindow::BuildMenus() {
   AddItem(help, Command::VersionHistory, QStringLiteral("Version History..."));
   help->addSeparator();
   AddItem(help, Command::About, QStringLiteral("About..."));
+
+  // Stands in for the main menu bar while the Verify pane is shown.
+  verification_menu_ = menuBar()->addMenu(QStringLiteral("Verification"));
+  AddItem(verification_menu_, Command::VerifyEnd, QStringLiteral("End"));
+  verification_menu_->menuAction()->setVisible(false);
 
   AddItem(nullptr, Command::DeleteAnnotation, QString(), false,
           {K(Qt::CTRL | Qt::Key_D), K(Qt::Key_F9)});
@@ -350,19 +356,19 @@ void MainWindow::Dispatch(Command command) {
     case Command::Undo: UndoRedo(false); break;
     case Command::Redo: UndoRedo(true); break;
     case Command::ReadingsAboveText: ToggleReadings(); break;
+    case Command::Export: OpenExportDialog(); break;
+    case Command::ExternalEditor: RunExternalEditor(); break;
+    case Command::AdvFind: OpenFindDialog(); break;
+    case Command::FindNext: FindNext(); break;
+    case Command::GoTo: OpenGoTo(); break;
+    case Command::Verify: OpenVerify(); break;
+    case Command::VerifyEnd: EndVerify(); break;
     case Command::Open:
     case Command::Save:
     case Command::SaveAs:
     case Command::ImportFromFile:
     case Command::ImportFromClipboard:
-    case Command::Export:
-    case Command::ExternalEditor:
-    case Command::AdvFind:
-    case Command::FindNext:
-    case Command::GoTo:
     case Command::Encoding:
-    case Command::Verify:
-    case Command::VerifyEnd:
     case Command::OnlineManual:
     case Command::About:
       NotAvailable();
@@ -388,7 +394,7 @@ void MainWindow::ApplyLayout() {
     in.status_height = status_height_;
   }
   in.table_shown = table_shown_;
-  in.verify_shown = verify_shown_;
+  in.verify_shown = verify_ != nullptr;
   layout_ = ComputeLayout(in);
   const auto place = [](QWidget* w, const PaneRect& r) {
     w->setGeometry(r.x, r.y, r.width, r.height);
@@ -400,6 +406,7 @@ void MainWindow::ApplyLayout() {
   place(table_, layout_.table);
   table_->setVisible(table_shown_);
   place(text_, layout_.text);
+  if (verify_) place(verify_, layout_.verify);
   table_->SetColumnWidths(layout_.kanji_width, layout_.kana_width);
 }
 
@@ -494,6 +501,8 @@ bool MainWindow::ConfirmClear() {
   list_.Clear();
   table_->RemoveAllRows();
   highlight_start_ = highlight_end_ = -1;
+  verify_highlight_start_ = verify_highlight_end_ = -1;
+  annotations_unexported_ = false;  // the user agreed to let them go
   return true;
 }
 
@@ -538,13 +547,52 @@ void MainWindow::OnContentsChange(int, int removed, int added) {
 }
 
 bool MainWindow::ReadyToExit() {
-  if (!modified_) return true;
+  // The text is saved by Save; the annotations leave only through the Export dialog.
+  if (!modified_ && !annotations_unexported_) return true;
   const Prompter::Answer answer =
       prompter_->Ask(this, QStringLiteral("Do you want to save the changes?"),
                      Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
-  // Yes saves and stays open: the user chooses Exit again to leave.
-  if (answer == Prompter::Answer::Yes) Dispatch(Command::Save);
+  // Yes saves (or, when only the annotations changed, opens the Export dialog) and stays
+  // open: the user chooses Exit again to leave.
+  if (answer == Prompter::Answer::Yes) Dispatch(modified_ ? Command::Save : Command::Export);
   return answer == Prompter::Answer::No;
+}
+
+// --- Export, Find, Go To ----------------------------------------------------------------------
+
+void MainWindow::OpenExportDialog() {
+  ExportDialog dialog(this, ExportContext{export_settings_, text_->WholeText(), list_, prompter_,
+                                          this, text_font_, places_.export_dialog,
+                                          places_.select_font});
+  prompter_->RunDialog(dialog);
+  if (dialog.exported()) annotations_unexported_ = false;
+}
+
+void MainWindow::OpenFindDialog() {
+  if (find_dialog_) {
+    find_dialog_->activateWindow();  // already open: only brought to the keyboard
+    return;
+  }
+  find_dialog_ = new FindDialog(*this, find_options_, places_.adv_find);
+  find_dialog_->show();
+  find_dialog_->activateWindow();
+}
+
+void MainWindow::FindNext() {
+  if (!find_dialog_ && find_options_.last_text.isEmpty()) {
+    OpenFindDialog();
+    return;
+  }
+  if (find_options_.last_text.isEmpty()) return;
+  if (!FindInText(*text_, find_options_.last_text, find_options_)) {
+    prompter_->Ask(this, QStringLiteral("Text not found."), Prompter::Buttons::Ok,
+                   Prompter::Icon::Information);
+  }
+}
+
+void MainWindow::OpenGoTo() {
+  GoToDialog dialog(*this, places_.go_to);
+  prompter_->RunDialog(dialog);
 }
 
 void MainWindow::Exit() {
@@ -588,6 +636,7 @@ void MainWindow::SwitchRubyModeOn() {
   history_.Reset();
   RefreshUndoItems();
   ApplyReadingRoom();
+  if (find_dialog_) find_dialog_->Refresh();
 }
 
 void MainWindow::SwitchRubyModeOff() {
@@ -609,6 +658,8 @@ void MainWindow::SwitchRubyModeOff() {
   text_->setAcceptDrops(true);
   text_->document()->setUndoRedoEnabled(true);
   if (table_shown_) ToggleRubyTable();
+  EndVerify();  // the pane belongs to Ruby Mode
+  if (find_dialog_) find_dialog_->Refresh();
 }
 
 }  // namespace orvi
@@ -664,6 +715,8 @@ void MainWindow::ShowChanges(const std::vector<RubyChange>& made) {
   }
   block.endEditBlock();
   if (rebuild) table_->ReplaceRows(list_.Entries());
+  AnnotationsChanged();
+  if (verify_) BuildVerifyText();
   // The caret goes to the run the step touched last, which becomes current when it still is
   // an entry.
   const RubyEntry& last = made.back().entry;

@@ -8,9 +8,11 @@
 
 #include "common/placement.h"
 #include "editor/app/commands.h"
+#include "editor/app/find_dialog.h"
 #include "editor/app/layout.h"
 #include "editor/app/pronunce_dialog.h"
 #include "editor/app/text_window.h"
+#include "editor/core/export_options.h"
 #include "editor/core/notation.h"
 #include "editor/core/ruby_history.h"
 #include "editor/core/ruby_list.h"
@@ -23,9 +25,11 @@ class QMenu;
 namespace orvi {
 
 class CandidateProvider;
+class FindDialog;
 class Prompter;
 class RubyTable;
 class StatusBar;
+class VerifyPane;
 
 // Where each of the editor's dialogs was last closed in this run.
 struct DialogPlaces {
@@ -77,6 +81,16 @@ class MainWindow : public QMainWindow,
   const QFont& dialog_font() const { return dialog_font_; }
   const Layout& layout() const { return layout_; }
   const DialogPlaces& places() const { return places_; }
+  Prompter* prompter() const { return prompter_; }
+  const ExportSettings& export_settings() const { return export_settings_; }
+  const FindOptions& find_options() const { return find_options_; }
+  // The Advanced Find dialog while it is open.
+  FindDialog* find_dialog() const { return find_dialog_; }
+  // The Verify pane while it is shown.
+  VerifyPane* verify_pane() const { return verify_; }
+  bool verify_shown() const { return verify_ != nullptr; }
+  // The annotations changed since the work last left through the Export dialog.
+  bool annotations_unexported() const { return annotations_unexported_; }
   // The text of a status bar part (0 left, 1 middle, 2 right); empty while the bar is hidden.
   QString StatusPartText(int part) const;
   QWidget* status_bar_widget() const;
@@ -96,12 +110,23 @@ class MainWindow : public QMainWindow,
   // from outside Ruby Mode's own selections.
   void RefreshMarks();
 
+  // Annotates [a, b) with `reading` (empty: no reading) when the list accepts the run there:
+  // the run's own text is the base, the run is coloured. False when the list refuses it.
+  bool AnnotateRange(std::int32_t a, std::int32_t b, const std::u16string& reading);
+
   // Ruby Mode operations, also used by the table and the dialogs.
   RubyEntry* MakeCurrentAtCaret();
   void Highlight(RubyEntry& entry);
   void RemoveHighlight();
   void PronounceInSelection();
   void DeleteInSelection();
+  // The same in the Verify pane, whose offsets are verify offsets.
+  void PronounceInVerifySelection();
+  void DeleteInVerifySelection();
+  RubyEntry* MakeCurrentAtVerifyCaret();
+
+  // The Verify pane's input.
+  bool VerifyPaneEvent(QEvent* event);
 
   // RubyListObserver
   void OnEntryInserted(const RubyEntry& entry) override;
@@ -141,6 +166,24 @@ class MainWindow : public QMainWindow,
   bool ReadyToExit();
   void ShowVersionHistory();
   void NotAvailable();
+  void OpenExportDialog();
+  void OpenFindDialog();
+  void FindNext();
+  void OpenGoTo();
+  void RunExternalEditor();
+  void OpenVerify();
+  void EndVerify();
+  void BuildVerifyText();
+  void SyncScroll(bool from_verify);
+  void ShowMainMenus(bool shown);
+  // Pane updates that keep the verify text in step with the list, one change at a time.
+  void VerifyReplace(std::int32_t start, std::int32_t end, const std::u16string& text,
+                     const QTextCharFormat& format);
+  void VerifyNewReading(const RubyEntry& entry, const std::u16string& reading);
+  void VerifyDeletedEntry(const RubyEntry& entry);
+  void MarkVerifyCurrent(bool on);
+  void AnnotationsChanged() { annotations_unexported_ = true; }
+  bool ShortcutWins(QEvent* event);
   void RunNotation();
   void DropRawBytes();
   void RefreshCaret();
@@ -156,7 +199,7 @@ class MainWindow : public QMainWindow,
 
   // Ruby Mode in the text window.
   bool AnnotationAttempt();
-  void ShowTextPopup(const QPoint& screen_point);
+  void ShowTextPopup(const QPoint& screen_point, bool verify_pane = false);
   void ColourRun(std::int32_t start, std::int32_t end, bool annotated);
 
   // The Ruby Table.
@@ -189,7 +232,6 @@ class MainWindow : public QMainWindow,
   bool ruby_mode_ = false;
   bool modified_ = false;
   bool table_shown_ = false;
-  bool verify_shown_ = false;
   bool multiple_select_ = false;
   bool ctrl_lock_ = false;
   bool auto_hint_ = true;
@@ -209,6 +251,19 @@ class MainWindow : public QMainWindow,
   // taken off even after the entry is gone.
   std::int32_t highlight_start_ = -1;
   std::int32_t highlight_end_ = -1;
+  // The same range in the Verify pane, in verify offsets.
+  std::int32_t verify_highlight_start_ = -1;
+  std::int32_t verify_highlight_end_ = -1;
+
+  ExportSettings export_settings_;
+  FindOptions find_options_;
+  QPointer<FindDialog> find_dialog_;
+  VerifyPane* verify_ = nullptr;
+  QMenu* verification_menu_ = nullptr;
+  QPoint sync_point_;        // scroll positions the panes share
+  bool rebuilding_verify_ = false;
+  bool syncing_ = false;
+  bool annotations_unexported_ = false;
 
   QFont font_description_;
   QFont text_font_;

@@ -1,6 +1,8 @@
 #include "editor/app/prompter.h"
 
+#include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -47,6 +49,30 @@ bool QtPrompter::ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen)
   const QFont font = QFontDialog::getFont(&ok, initial, owner);
   if (ok) chosen = font;
   return ok;
+}
+
+bool QtPrompter::ChooseColour(QWidget* owner, const QColor& initial, QColor& chosen) {
+  // Sixteen white custom slots, as every opening of the chooser starts.
+  for (int i = 0; i < QColorDialog::customCount(); ++i) {
+    QColorDialog::setCustomColor(i, QColor(Qt::white));
+  }
+  const QColor colour = QColorDialog::getColor(initial, owner, caption_);
+  if (!colour.isValid()) return false;
+  chosen = colour;
+  return true;
+}
+
+bool QtPrompter::AskSavePath(QWidget* owner, const QStringList& filters,
+                             const QString& default_suffix, QString& path) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(default_suffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = dialog.selectedFiles().front();
+  return true;
 }
 
 }  // namespace orvi

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QDialog;
@@ -28,6 +30,13 @@ class Prompter {
   virtual QAction* RunMenu(QMenu& menu, const QPoint& screen_point) = 0;
   // The font dialog; false when it was cancelled.
   virtual bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) = 0;
+  // The colour chooser, fully opened, any colour allowed; false when it was cancelled.
+  virtual bool ChooseColour(QWidget* owner, const QColor& initial, QColor& chosen) = 0;
+  // The Save dialog with the given file list ("HTML Files (*.HTM)" ...), the extension added
+  // to a name typed without one, and a question before an existing file is replaced. False
+  // when it was cancelled.
+  virtual bool AskSavePath(QWidget* owner, const QStringList& filters,
+                           const QString& default_suffix, QString& path) = 0;
 };
 
 // The real thing: message boxes, exec() and the platform's font dialog.
@@ -38,6 +47,9 @@ class QtPrompter : public Prompter {
   int RunDialog(QDialog& dialog) override;
   QAction* RunMenu(QMenu& menu, const QPoint& screen_point) override;
   bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) override;
+  bool ChooseColour(QWidget* owner, const QColor& initial, QColor& chosen) override;
+  bool AskSavePath(QWidget* owner, const QStringList& filters, const QString& default_suffix,
+                   QString& path) override;
 
  private:
   QString caption_;

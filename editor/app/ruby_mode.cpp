@@ -4,12 +4,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "editor/app/candidates.h"
 #include "editor/app/main_window.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/ruby_table.h"
+#include "editor/app/verify_pane.h"
 
 namespace orvi {
 
@@ -21,29 +23,30 @@ const QColor kAnnotatedColour(255, 0, 128);
 
 // --- the text window's input ------------------------------------------------------------------
 
+bool MainWindow::ShortcutWins(QEvent* event) {
+  // The menu's keys win over the panes' own bindings for the same keys (on some desktops
+  // Ctrl+E, Ctrl+D or Ctrl+F move the caret or delete).
+  auto* key = static_cast<QKeyEvent*>(event);
+  const QKeySequence pressed(key->keyCombination());
+  for (const auto& [command, item] : actions_) {
+    // Greyed Undo and Redo leave their keys to the pane.
+    if ((command == Command::Undo || command == Command::Redo) && !item->isEnabled()) continue;
+    for (const QKeySequence& shortcut : item->shortcuts()) {
+      if (shortcut == pressed) {
+        event->ignore();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool MainWindow::PaneEvent(QEvent* event) {
   // An annotation, or the readings given after a double click, are one step of the history.
   RubyHistory::Group step(history_);
   switch (event->type()) {
-    case QEvent::ShortcutOverride: {
-      // The menu's keys win over the text window's own bindings for the same keys (on some
-      // desktops Ctrl+E, Ctrl+D or Ctrl+F move the caret or delete).
-      auto* key = static_cast<QKeyEvent*>(event);
-      const QKeySequence pressed(key->keyCombination());
-      for (const auto& [command, item] : actions_) {
-        // Greyed Undo and Redo leave their keys to the text window.
-        if ((command == Command::Undo || command == Command::Redo) && !item->isEnabled()) {
-          continue;
-        }
-        for (const QKeySequence& shortcut : item->shortcuts()) {
-          if (shortcut == pressed) {
-            event->ignore();
-            return true;
-          }
-        }
-      }
-      return false;
-    }
+    case QEvent::ShortcutOverride:
+      return ShortcutWins(event);
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
       RefreshCaret();
@@ -148,6 +151,16 @@ bool MainWindow::AnnotationAttempt() {
   return true;
 }
 
+bool MainWindow::AnnotateRange(std::int32_t a, std::int32_t b, const std::u16string& reading) {
+  if (!list_.FillBase(text_->TextOf(a, b)) || !list_.CanAnnotate(a, b)) return false;
+  list_.FillReading(reading);
+  const int total = list_.total_count();
+  list_.Insert(a, b);
+  if (list_.total_count() == total) return false;
+  ColourRun(a, b, true);
+  return true;
+}
+
 std::optional<std::vector<std::u16string>> MainWindow::LookupAround(std::int32_t a,
                                                                     std::int32_t b,
                                                                     const std::u16string& base) {
@@ -186,6 +199,12 @@ void MainWindow::Highlight(RubyEntry& entry) {
   highlight_start_ = entry.start;
   highlight_end_ = entry.end;
   list_.set_current(&entry);
+  VerifySpan span;
+  if (verify_ && list_.VerifyRange(entry, span)) {
+    verify_highlight_start_ = span.start;
+    verify_highlight_end_ = span.end;
+    MarkVerifyCurrent(true);
+  }
 }
 
 void MainWindow::RemoveHighlight() {
@@ -194,6 +213,7 @@ void MainWindow::RemoveHighlight() {
 }
 
 void MainWindow::OnCurrentEntryCleared() {
+  MarkVerifyCurrent(false);
   if (highlight_start_ < 0) return;
   QTextCharFormat format;
   format.setFontWeight(QFont::Normal);
@@ -214,25 +234,50 @@ RubyEntry* MainWindow::MakeCurrentAtCaret() {
 }
 
 void MainWindow::OnEntryInserted(const RubyEntry& entry) {
-  if (!replaying_) table_->AddRow(entry);  // Undo and Redo bring the table along themselves
+  if (replaying_) return;  // Undo and Redo bring the table and the panes along themselves
+  table_->AddRow(entry);
+  AnnotationsChanged();
+  if (!verify_ || rebuilding_verify_) return;
+  // The run's place in the verify text is what it was before the entry existed: entries that
+  // start before it shift it, the new one does not.
+  const std::int32_t va = list_.ToVerifyOffset(entry.start);
+  QTextCharFormat format;
+  format.setForeground(kAnnotatedColour);
+  VerifyReplace(va, va + static_cast<std::int32_t>(entry.base.size()), entry.reading, format);
+  verify_->PutCaret(va + static_cast<std::int32_t>(entry.reading.size()));
 }
 
 // --- the text window's pop-up commands ------------------------------------------------------
 
-void MainWindow::ShowTextPopup(const QPoint& screen_point) {
+void MainWindow::ShowTextPopup(const QPoint& screen_point, bool verify_pane) {
   action(Command::TextCut)->setEnabled(!ruby_mode_);
   action(Command::TextUndo)->setEnabled(!ruby_mode_);
   action(Command::TextPaste)->setEnabled(!ruby_mode_);
   action(Command::TextCopy)->setEnabled(true);
   action(Command::TextSelectAll)->setEnabled(true);
-  const std::int32_t a = text_->SelectionStart();
-  const std::int32_t b = text_->SelectionEnd();
+  TextWindow* pane = verify_pane && verify_ ? verify_ : text_;
+  const std::int32_t a = pane->SelectionStart();
+  const std::int32_t b = pane->SelectionEnd();
   bool touches = false;
-  for (std::int32_t p = a; p <= b && !touches; ++p) touches = list_.FindCovering(p) != nullptr;
+  for (std::int32_t p = a; p <= b && !touches; ++p) {
+    touches = (pane == text_ ? list_.FindCovering(p) : list_.FindAtVerifyOffset(p)) != nullptr;
+  }
   action(Command::TextDelete)->setEnabled(touches);
   action(Command::TextPronunce)->setEnabled(touches);
-  if (QAction* chosen = prompter_->RunMenu(*text_menu_, screen_point)) {
-    Dispatch(static_cast<Command>(chosen->data().toInt()));
+  QAction* chosen = prompter_->RunMenu(*text_menu_, screen_point);
+  if (!chosen) return;
+  const auto command = static_cast<Command>(chosen->data().toInt());
+  if (pane == text_) {
+    Dispatch(command);
+    return;
+  }
+  // The Verify pane's text never changes by hand: only its own commands apply to it.
+  switch (command) {
+    case Command::TextCopy: verify_->copy(); break;
+    case Command::TextSelectAll: verify_->selectAll(); break;
+    case Command::TextDelete: DeleteInVerifySelection(); break;
+    case Command::TextPronunce: PronounceInVerifySelection(); break;
+    default: break;
   }
 }
 
@@ -264,8 +309,10 @@ void MainWindow::PronounceInSelection() {
       any = true;
       const int row = table_->RowOf(entry->id, entry->start);
       if (row >= 0) table_->SetKana(row, pronunce_.reading);
+      VerifyNewReading(*entry, pronunce_.reading);
       list_.FillReading(pronunce_.reading);
       list_.SetReading(*entry);
+      AnnotationsChanged();
     }
     pronunce_.reading.clear();
   }
@@ -284,7 +331,9 @@ void MainWindow::DeleteInSelection() {
     const int row = table_->RowOf(entry->id, entry->start);
     if (row >= 0) table_->removeRow(row);
     ColourRun(entry->start, entry->end, false);
+    VerifyDeletedEntry(*entry);
     list_.Delete(entry->id);
+    AnnotationsChanged();
     any = true;
   }
   if (any) text_->PutCaret(b);
@@ -310,6 +359,17 @@ void MainWindow::SelectEntryOfTableRow(bool then_pronounce) {
   Highlight(*entry);
   text_->PutCaret(entry->end);
   text_->ensureCursorVisible();
+  VerifySpan span;
+  if (verify_ && list_.VerifyRange(*entry, span)) {
+    // Both panes show the entry: the text window's scroll position becomes the shared one.
+    verify_->PutCaret(span.end);
+    sync_point_ = QPoint(text_->horizontalScrollBar()->value(),
+                         text_->verticalScrollBar()->value());
+    syncing_ = true;
+    verify_->horizontalScrollBar()->setValue(sync_point_.x());
+    verify_->verticalScrollBar()->setValue(sync_point_.y());
+    syncing_ = false;
+  }
   if (then_pronounce) Dispatch(Command::ListPronunce);
 }
 
@@ -319,7 +379,9 @@ void MainWindow::ListDelete() {
     const int row = rows.front();
     if (RubyEntry* entry = list_.FindById(table_->IdOfRow(row))) {
       ColourRun(entry->start, entry->end, false);
+      VerifyDeletedEntry(*entry);
       list_.Delete(entry->id);
+      AnnotationsChanged();
     }
     table_->removeRow(row);
   }
@@ -334,6 +396,8 @@ void MainWindow::ListClear() {
   RemoveHighlight();
   ColourRun(0, text_->TextLength(), false);
   list_.Clear();
+  AnnotationsChanged();
+  if (verify_) BuildVerifyText();
 }
 
 void MainWindow::ListPronunce() {
@@ -347,8 +411,10 @@ void MainWindow::ListPronunce() {
     pronunce_.candidates.reset();
     if (RunPronunce(table_)) {
       table_->SetKana(row, pronunce_.reading);
+      VerifyNewReading(*entry, pronunce_.reading);
       list_.FillReading(pronunce_.reading);
       list_.SetReading(*entry);
+      AnnotationsChanged();
     }
     pronunce_.reading.clear();
   }
@@ -371,8 +437,10 @@ void MainWindow::BatchFill() {
     pronunce_.candidates.reset();
     if (pronunce_.accepted) {
       table_->SetKana(row, pronunce_.reading);
+      VerifyNewReading(*entry, pronunce_.reading);
       list_.FillReading(pronunce_.reading);
       list_.SetReading(*entry);
+      AnnotationsChanged();
     }
     pronunce_.reading.clear();
   }

@@ -1,6 +1,5 @@
 #include "editor/app/text_window.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -54,8 +53,6 @@ TextWindow::TextWindow(QWidget* parent) : QTextEdit(parent) {
       overlay_.FormatsChanged(*document(), at, at + added);
     }
   });
-  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-          [this] { overlay_.Forget(); });
 }
 
 bool TextWindow::event(QEvent* e) {

@@ -85,9 +85,20 @@ void AppendClosingTags(std::u16string& out, Dialect dialect, const StyleRecord& 
   }
 }
 
+// A size written for the font tag (1 to 7) means nothing to CSS, and a page without a
+// doctype even reads it as pixels, which hides the readings: such a size is written as the
+// keyword of the same size. Any other size is written as typed.
+std::u16string_view CssSize(std::u16string_view size) {
+  static constexpr std::u16string_view kKeywords[] = {u"x-small", u"small",    u"medium",
+                                                      u"large",   u"x-large",  u"xx-large",
+                                                      u"xxx-large"};
+  if (size.size() == 1 && size[0] >= u'1' && size[0] <= u'7') return kKeywords[size[0] - u'1'];
+  return size;
+}
+
 void AppendCssProperties(std::u16string& out, const StyleRecord& s) {
   if (s.font) out.append(u" FONT-FAMILY: ").append(*s.font).append(u"; ");
-  if (s.size) out.append(u" FONT-SIZE: ").append(*s.size).append(u"; ");
+  if (s.size) out.append(u" FONT-SIZE: ").append(CssSize(*s.size)).append(u"; ");
   if (s.colour) out.append(u" COLOR: ").append(*s.colour).append(u"; ");
   if (s.bold) out += u" FONT-WEIGHT: bold; ";
   if (s.italic) out += u" FONT-STYLE: italic; ";

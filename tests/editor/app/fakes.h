@@ -41,6 +41,13 @@ class FakePrompter : public Prompter {
   std::map<QString, bool> menu_enabled;  // item text -> enabled, of the last menu shown
   bool font_answer = false;
   QFont font_to_choose;
+  std::deque<QColor> colours;  // answers of the colour chooser; none left: cancelled
+  struct SaveAsked {
+    QStringList filters;
+    QString default_suffix;
+  };
+  std::vector<SaveAsked> saves_asked;
+  std::deque<QString> save_paths;  // answers of the Save dialog; none left: cancelled
   int unexpected = 0;  // questions, dialogs or menus that had no script
 
   Answer Ask(QWidget*, const QString& text, Buttons, Icon) override {
@@ -101,6 +108,22 @@ class FakePrompter : public Prompter {
   bool ChooseFont(QWidget*, const QFont&, QFont& chosen) override {
     if (font_answer) chosen = font_to_choose;
     return font_answer;
+  }
+
+  bool ChooseColour(QWidget*, const QColor&, QColor& chosen) override {
+    if (colours.empty()) return false;
+    chosen = colours.front();
+    colours.pop_front();
+    return true;
+  }
+
+  bool AskSavePath(QWidget*, const QStringList& filters, const QString& default_suffix,
+                   QString& path) override {
+    saves_asked.push_back({filters, default_suffix});
+    if (save_paths.empty()) return false;
+    path = save_paths.front();
+    save_paths.pop_front();
+    return true;
   }
 };
 

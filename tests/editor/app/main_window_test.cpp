@@ -228,11 +228,7 @@ class MainWindowTest : public QObject {
   // on some desktops. Commands not built yet say so.
   void AcceleratorsReachTheDispatcher() {
     const QList<QKeySequence> keys = {QKeySequence(Qt::CTRL | Qt::Key_O),
-                                      QKeySequence(Qt::CTRL | Qt::Key_S),
-                                      QKeySequence(Qt::CTRL | Qt::Key_E),
-                                      QKeySequence(Qt::CTRL | Qt::Key_F),
-                                      QKeySequence(Qt::Key_F3),
-                                      QKeySequence(Qt::CTRL | Qt::Key_G)};
+                                      QKeySequence(Qt::CTRL | Qt::Key_S)};
     for (bool ruby : {false, true}) {
       if (ruby) EnterLyric();
       for (const QKeySequence& key : keys) {
@@ -240,6 +236,22 @@ class MainWindowTest : public QObject {
         prompter_->answers = {Prompter::Answer::Ok};
         QTest::keySequence(text(), key);
         QCOMPARE(prompter_->questions, QStringList{"This command is not available yet."});
+      }
+      // Ctrl+E and Ctrl+G open their dialogs; Ctrl+F, and F3 before any search, the find dialog.
+      QStringList titles;
+      prompter_->other_dialog_script = [&titles](QDialog& d) {
+        titles << d.windowTitle();
+        d.reject();
+      };
+      QTest::keySequence(text(), QKeySequence(Qt::CTRL | Qt::Key_E));
+      QTest::keySequence(text(), QKeySequence(Qt::CTRL | Qt::Key_G));
+      QCOMPARE(titles, (QStringList{"Export", "Go To"}));
+      prompter_->other_dialog_script = nullptr;
+      for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)}) {
+        QVERIFY(!window_->find_dialog());
+        QTest::keySequence(text(), key);
+        QVERIFY(window_->find_dialog());
+        delete window_->find_dialog();
       }
     }
     QCOMPARE(text()->toPlainText(), kLyric);

@@ -54,7 +54,7 @@ expect "html defaults" '<font face="MS Gothic"><ruby><rb>漢字</rb><rp>(</rp><r
 expect "css head" '<head>'"$CR"'
 <style type="text/css">'"$CR"'
 .kanji { FONT-FAMILY: MS Gothic; }'"$CR"'
-.kana { FONT-FAMILY: MS PGothic;  FONT-SIZE: 1;  COLOR: #ff8040; }'"$CR"'
+.kana { FONT-FAMILY: MS PGothic;  FONT-SIZE: x-small;  COLOR: #ff8040; }'"$CR"'
 </style>'"$CR"'
 </head>'"$CR"'
 <body>'"$CR"'

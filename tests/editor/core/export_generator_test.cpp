@@ -181,7 +181,7 @@ TEST(Generate, OptionsAndStyles) {
       {"css head with a bold-only kanji style", EditorTagType::Html, true, true, true, true,
        bold_black, css_kana,
        u"<head>\r\n<style type=\"text/css\">\r\n.kanji { FONT-WEIGHT: bold; }\r\n.kana { "
-       u"FONT-FAMILY: P;  FONT-SIZE: 1;  COLOR: #ff8040;  FONT-STYLE: italic; }\r\n</style>\r\n"
+       u"FONT-FAMILY: P;  FONT-SIZE: x-small;  COLOR: #ff8040;  FONT-STYLE: italic; }\r\n</style>\r\n"
        u"</head>\r\n<body>\r\n<ruby><rb>漢字</rb><rp>(</rp><rt><span class=\"kana\">かんじ"
        u"</span></rt><rp>)</rp></ruby>です<br>\r\nかな\r\n</body>"},
       {"css is for html only: bbs keeps its style tags", EditorTagType::Bbs, true, true, true,
@@ -200,6 +200,22 @@ TEST(Generate, OptionsAndStyles) {
     o.black_as_default = c.black;
     EXPECT_EQ(Utf8(orvi::Generate(o, c.kanji, c.kana, kTwoLines, list)), Utf8(c.expected))
         << c.name;
+  }
+}
+
+// Font tag sizes become the CSS keyword of the same size; other sizes stay as typed.
+TEST(Generate, CssHeadSizes) {
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"1", "x-small"}, {u"4", "large"}, {u"7", "xxx-large"},
+      {u"8", "8"},       {u"12pt", "12pt"}, {u"0", "0"}};
+  for (const auto& [size, written] : cases) {
+    ExportOptions o;
+    o.tag_type = EditorTagType::Html;
+    o.use_css = true;
+    StyleRecord kana;
+    kana.size = size;
+    const std::string out = Utf8(orvi::Generate(o, {}, kana, u"", RubyList()));
+    EXPECT_NE(out.find(".kana { FONT-SIZE: " + written + "; }"), std::string::npos) << out;
   }
 }
 

@@ -1,0 +1,189 @@
+// Edit > External Editor: the document in the brackets dialect goes to a private temporary
+// file, the user's text editor changes it, and the text and annotations are read back from it.
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include "editor/app/main_window.h"
+#include "editor/app/prompter.h"
+#include "editor/app/qt_text.h"
+#include "editor/app/ruby_table.h"
+#include "editor/core/export_generator.h"
+#include "editor/core/markup_parser.h"
+
+namespace orvi {
+
+namespace {
+
+// An editor that ends sooner than this without having changed the file most likely handed
+// the file to a window that was already running.
+constexpr qint64 kHandOverMillis = 2000;
+
+QByteArray ReadWhole(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+// The user's own editor command: VISUAL, else EDITOR; empty when neither is set.
+QStringList EditorCommand() {
+  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    const QString value = env.value(QString::fromLatin1(name)).trimmed();
+    if (!value.isEmpty()) return QProcess::splitCommand(value);
+  }
+  return {};
+}
+
+// Line ends of any kind become CR LF, as the parser counts them.
+std::u16string WithCrLf(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      out += u"\r\n";
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void MainWindow::RunExternalEditor() {
+  if (!ruby_mode_) return;
+  // 1. A private file with an unpredictable name in the temporary folder, created exclusively.
+  QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/Orvi XXXXXX.txt"));
+  temp.setAutoRemove(false);
+  if (!temp.open()) {
+    prompter_->Ask(this,
+                   QStringLiteral("The temporary file could not be created: %1")
+                       .arg(temp.errorString()),
+                   Prompter::Buttons::Ok, Prompter::Icon::Error);
+    return;
+  }
+  const QString path = temp.fileName();
+
+  // 2, 3. The document in the brackets dialect, as UTF-16LE with its signature.
+  ExportOptions brackets;
+  brackets.tag_type = common::EditorTagType::Brackets;
+  brackets.styles_enabled = false;
+  const std::u16string content = Generate(brackets, {}, {}, text_->WholeText(), list_);
+  QByteArray bytes("\xFF\xFE", 2);
+  bytes.reserve(2 + 2 * static_cast<qsizetype>(content.size()));
+  for (char16_t c : content) {
+    bytes.append(static_cast<char>(c & 0xFF));
+    bytes.append(static_cast<char>(c >> 8));
+  }
+  const bool written = temp.write(bytes) == bytes.size() && temp.flush();
+  temp.close();
+  if (!written) {
+    QFile::remove(path);
+    prompter_->Ask(this, QStringLiteral("The temporary file could not be written."),
+                   Prompter::Buttons::Ok, Prompter::Icon::Error);
+    return;
+  }
+
+  // 4. The user's editor, waited for; a desktop application cannot be waited for.
+  bool ask_when_saved = false;
+  const QStringList command = EditorCommand();
+  if (!command.isEmpty()) {
+    QProcess editor;
+    editor.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop wait;
+    connect(&editor, &QProcess::finished, &wait, &QEventLoop::quit);
+    connect(&editor, &QProcess::errorOccurred, &wait, [&wait, &editor] {
+      if (editor.state() == QProcess::NotRunning) wait.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    editor.start(command.front(), command.mid(1) << path);
+    // The window takes no input while the editor has the document.
+    setEnabled(false);
+    if (editor.state() != QProcess::NotRunning) wait.exec();
+    setEnabled(true);
+    if (editor.error() == QProcess::FailedToStart) {
+      QFile::remove(path);
+      prompter_->Ask(this,
+                     QStringLiteral("The text editor \"%1\" could not be started: %2")
+                         .arg(command.join(u' '), editor.errorString()),
+                     Prompter::Buttons::Ok, Prompter::Icon::Error);
+      return;
+    }
+    ask_when_saved = clock.elapsed() < kHandOverMillis && ReadWhole(path) == bytes;
+  } else {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+      QFile::remove(path);
+      prompter_->Ask(this,
+                     QStringLiteral("No text editor could be started. Set VISUAL or EDITOR to "
+                                    "the editor of your choice."),
+                     Prompter::Buttons::Ok, Prompter::Icon::Error);
+      return;
+    }
+    ask_when_saved = true;
+  }
+  if (ask_when_saved) {
+    const Prompter::Answer answer = prompter_->Ask(
+        this,
+        QStringLiteral("The text is open in your text editor:\n%1\n\n"
+                       "Press OK when you have saved it there, or Cancel to keep the "
+                       "document as it is.")
+            .arg(path),
+        Prompter::Buttons::OkCancel, Prompter::Icon::Information);
+    if (answer != Prompter::Answer::Ok) {
+      QFile::remove(path);
+      return;
+    }
+  }
+
+  // 5. Read back; a file that is gone or unreadable leaves the document as it was.
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    prompter_->Ask(this, QStringLiteral("CreateFile failed."), Prompter::Buttons::Ok,
+                   Prompter::Icon::Error);
+    return;
+  }
+  const QByteArray back = file.readAll();
+  file.close();
+  // 6. Too short or an odd length: not UTF-16; the document stays and the file is kept.
+  if (back.size() < 3 || back.size() % 2 != 0) return;
+
+  // 7, 8. The text after the first code unit (the signature) is taken apart again.
+  std::u16string edited;
+  edited.reserve(static_cast<std::size_t>(back.size() / 2));
+  for (qsizetype k = 2; k + 1 < back.size(); k += 2) {
+    edited.push_back(static_cast<char16_t>(static_cast<unsigned char>(back[k]) |
+                                           (static_cast<unsigned char>(back[k + 1]) << 8)));
+  }
+  RemoveHighlight();
+  list_.Clear();
+  table_->RemoveAllRows();
+  highlight_start_ = highlight_end_ = -1;
+  verify_highlight_start_ = verify_highlight_end_ = -1;
+  rebuilding_verify_ = true;  // the pane is built afresh below
+  const std::u16string plain = ParseBrackets(WithCrLf(edited), list_);
+  rebuilding_verify_ = false;
+  QString shown = ToQString(plain);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  replacing_text_ = true;
+  text_->setPlainText(shown);
+  replacing_text_ = false;
+  history_.Reset();  // the history's entries belonged to the text before
+  RefreshMarks();
+  if (verify_) BuildVerifyText();
+  AnnotationsChanged();
+  RefreshCaret();
+  // 9.
+  QFile::remove(path);
+}
+
+}  // namespace orvi

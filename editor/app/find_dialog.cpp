@@ -1,0 +1,323 @@
+#include "editor/app/find_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "common/qt/dialog_place.h"
+#include "editor/app/main_window.h"
+#include "editor/app/prompter.h"
+#include "editor/app/qt_text.h"
+
+namespace orvi {
+
+bool FindInText(TextWindow& text, const QString& what, const FindOptions& options) {
+  QTextDocument::FindFlags flags;
+  if (options.match_case) flags |= QTextDocument::FindCaseSensitively;
+  if (options.whole_word) flags |= QTextDocument::FindWholeWords;
+  const QTextCursor selection = text.textCursor();
+  QTextCursor found;
+  if (options.down) {
+    found = text.document()->find(what, selection.selectionEnd(), flags);
+  } else {
+    found = text.document()->find(what, selection.selectionStart(),
+                                  flags | QTextDocument::FindBackward);
+    // An occurrence that reaches into the selection is not one before it.
+    if (!found.isNull() && found.selectionEnd() > selection.selectionStart()) {
+      found = text.document()->find(what, found.selectionStart(),
+                                    flags | QTextDocument::FindBackward);
+    }
+  }
+  if (found.isNull()) return false;
+  text.SetSelection(found.selectionStart(), found.selectionEnd());
+  text.ensureCursorVisible();
+  return true;
+}
+
+// --- Advanced Find ----------------------------------------------------------------------------
+
+FindDialog::FindDialog(MainWindow& window, FindOptions& options, common::RememberedPlace& place)
+    : QDialog(&window), window_(window), options_(options), place_(place) {
+  setWindowTitle(QStringLiteral("Advanced Find"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setModal(false);
+
+  find_ = new QLineEdit(this);
+  replace_ = new QLineEdit(this);
+  find_->setFont(window.dialog_font());
+  replace_->setFont(window.dialog_font());
+  replace_label_ = new QLabel(QStringLiteral("Replace With:"), this);
+  match_case_ = new QCheckBox(QStringLiteral("Match Case"), this);
+  whole_word_ = new QCheckBox(QStringLiteral("Whole Word"), this);
+  enable_replace_ = new QCheckBox(QStringLiteral("Enable Replace"), this);
+  ruby_set_ = new QCheckBox(QStringLiteral("Ruby Set Mode"), this);
+  auto* direction = new QGroupBox(QStringLiteral("Direction"), this);
+  up_ = new QRadioButton(QStringLiteral("Up"), direction);
+  down_ = new QRadioButton(QStringLiteral("Down"), direction);
+  auto* directions = new QHBoxLayout(direction);
+  directions->addWidget(up_);
+  directions->addWidget(down_);
+  find_next_ = new QPushButton(QStringLiteral("Find Next"), this);
+  replace_one_ = new QPushButton(QStringLiteral("Replace"), this);
+  replace_all_ = new QPushButton(QStringLiteral("Replace All"), this);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  find_next_->setDefault(true);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(new QLabel(QStringLiteral("Find What:"), this), 0, 0);
+  fields->addWidget(find_, 0, 1);
+  fields->addWidget(replace_label_, 1, 0);
+  fields->addWidget(replace_, 1, 1);
+  auto* boxes = new QGridLayout;
+  boxes->addWidget(match_case_, 0, 0);
+  boxes->addWidget(enable_replace_, 0, 1);
+  boxes->addWidget(whole_word_, 1, 0);
+  boxes->addWidget(ruby_set_, 1, 1);
+  auto* left = new QVBoxLayout;
+  left->addLayout(fields);
+  left->addLayout(boxes);
+  left->addWidget(direction);
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(find_next_);
+  buttons->addWidget(replace_one_);
+  buttons->addWidget(replace_all_);
+  buttons->addWidget(cancel_);
+  buttons->addStretch();
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 1);
+  layout->addLayout(buttons);
+
+  match_case_->setChecked(options_.match_case);
+  whole_word_->setChecked(options_.whole_word);
+  find_->setText(options_.last_text);
+
+  connect(match_case_, &QCheckBox::toggled, this, [this](bool on) { options_.match_case = on; });
+  connect(whole_word_, &QCheckBox::toggled, this, [this](bool on) { options_.whole_word = on; });
+  connect(enable_replace_, &QCheckBox::clicked, this, [this](bool on) {
+    enable_replace_on_ = on;
+    Refresh();
+  });
+  connect(ruby_set_, &QCheckBox::clicked, this, [this](bool on) {
+    ruby_set_on_ = on;
+    Refresh();
+  });
+  connect(up_, &QRadioButton::clicked, this, [this] {
+    options_.down = false;
+    Refresh();
+  });
+  connect(down_, &QRadioButton::clicked, this, [this] {
+    options_.down = true;
+    Refresh();
+  });
+  connect(find_next_, &QPushButton::clicked, this, [this] { Search(true); });
+  connect(replace_one_, &QPushButton::clicked, this, [this] {
+    if (ruby_set_on_) {
+      AnnotateOne();
+    } else {
+      ReplaceOne();
+    }
+  });
+  connect(replace_all_, &QPushButton::clicked, this, [this] {
+    if (ruby_set_on_) {
+      AnnotateAll();
+    } else {
+      ReplaceAll();
+    }
+  });
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+  Refresh();
+  adjustSize();
+  common::qt::PlaceDialog(place_, this, &window_);
+}
+
+void FindDialog::Refresh() {
+  const bool ruby_mode = window_.ruby_mode();
+  // In Ruby Mode the text cannot change, so only Ruby Set Mode is offered; outside it only
+  // Enable Replace.
+  if (!ruby_mode) ruby_set_on_ = false;
+  ruby_set_->setEnabled(ruby_mode);
+  up_->setChecked(!options_.down);
+  down_->setChecked(options_.down);
+  if (ruby_set_on_) {
+    ruby_set_->setChecked(true);
+    enable_replace_->setEnabled(false);
+    replace_one_->setEnabled(true);
+    replace_all_->setEnabled(true);
+    replace_->setEnabled(true);
+    replace_label_->setText(QStringLiteral("Ruby With:"));
+    replace_one_->setText(QStringLiteral("Ruby"));
+    replace_all_->setText(QStringLiteral("Ruby All"));
+    return;
+  }
+  ruby_set_->setChecked(false);
+  enable_replace_->setEnabled(!ruby_mode);
+  replace_label_->setText(QStringLiteral("Replace With:"));
+  replace_one_->setText(QStringLiteral("Replace"));
+  replace_all_->setText(QStringLiteral("Replace All"));
+  if (ruby_mode) enable_replace_on_ = false;
+  enable_replace_->setChecked(enable_replace_on_);
+  replace_one_->setEnabled(enable_replace_on_);
+  replace_all_->setEnabled(enable_replace_on_);
+  replace_->setEnabled(enable_replace_on_);
+}
+
+bool FindDialog::Search(bool report) {
+  const QString what = find_->text();
+  if (what.isEmpty()) return false;
+  options_.last_text = what;
+  if (FindInText(*window_.text_window(), what, options_)) return true;
+  if (report) {
+    window_.prompter()->Ask(this, QStringLiteral("Text not found."), Prompter::Buttons::Ok,
+                            Prompter::Icon::Information);
+  }
+  return false;
+}
+
+// The selection is an occurrence to act on only when it is exactly the Find What text, letter
+// case included.
+static bool SelectionIs(TextWindow& text, const QString& what) {
+  const QTextCursor cursor = text.textCursor();
+  return cursor.hasSelection() && cursor.selectedText() == what;
+}
+
+void FindDialog::ReplaceOne() {
+  const QString what = find_->text();
+  if (what.isEmpty()) return;
+  TextWindow& text = *window_.text_window();
+  if (!SelectionIs(text, what)) {
+    Search(false);
+    return;
+  }
+  if (replace_->text().isEmpty()) return;
+  QTextCursor cursor = text.textCursor();
+  cursor.insertText(replace_->text());
+  text.setTextCursor(cursor);
+  Search(false);
+}
+
+void FindDialog::ReplaceAll() {
+  const QString what = find_->text();
+  const QString with = replace_->text();
+  // An empty replacement would only delete text: nothing is done.
+  if (what.isEmpty() || with.isEmpty()) return;
+  const bool down = options_.down;
+  options_.down = true;
+  TextWindow& text = *window_.text_window();
+  text.PutCaret(0);
+  if (Search(false)) {
+    QTextCursor block(text.document());
+    block.beginEditBlock();  // one undo step for the whole replacement
+    do {
+      QTextCursor cursor = text.textCursor();
+      cursor.insertText(with);
+      text.setTextCursor(cursor);
+    } while (Search(false));
+    block.endEditBlock();
+  }
+  options_.down = down;
+  Refresh();
+}
+
+QString FindDialog::Reading() const {
+  const QString reading = replace_->text();
+  return reading.size() >= 1 && reading.size() <= kMaxReading ? reading : QString();
+}
+
+void FindDialog::AnnotateOne() {
+  const QString what = find_->text();
+  if (what.isEmpty()) return;
+  TextWindow& text = *window_.text_window();
+  if (!SelectionIs(text, what)) {
+    Search(false);
+    return;
+  }
+  const std::int32_t a = text.SelectionStart();
+  const std::int32_t b = text.SelectionEnd();
+  if (b - a > kMaxBase) return;
+  if (window_.AnnotateRange(a, b, FromQString(Reading()))) Search(false);
+}
+
+void FindDialog::AnnotateAll() {
+  const QString what = find_->text();
+  if (what.isEmpty() || what.size() >= kMaxBase) return;
+  const bool down = options_.down;
+  options_.down = true;
+  TextWindow& text = *window_.text_window();
+  text.PutCaret(0);
+  const std::u16string reading = FromQString(Reading());
+  RubyHistory::Group step(window_.history());  // every annotation of one Ruby All is one step
+  while (Search(false)) {
+    // Occurrences over an existing entry, or that the list refuses, are skipped.
+    window_.AnnotateRange(text.SelectionStart(), text.SelectionEnd(), reading);
+  }
+  options_.down = down;
+  Refresh();
+}
+
+void FindDialog::done(int result) {
+  common::qt::RememberPlace(this, place_);
+  QDialog::done(result);
+  close();
+}
+
+// --- Go To ------------------------------------------------------------------------------------
+
+GoToDialog::GoToDialog(MainWindow& window, common::RememberedPlace& place)
+    : QDialog(&window), window_(window), place_(place) {
+  setWindowTitle(QStringLiteral("Go To"));
+  line_ = new QLineEdit(QString::number(window.current_line() + 1), this);
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  ok_->setDefault(true);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("Line Number:"), this));
+  row->addWidget(line_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(row);
+  layout->addLayout(buttons);
+  line_->selectAll();
+  connect(ok_, &QPushButton::clicked, this, &GoToDialog::Go);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  adjustSize();
+  common::qt::PlaceDialog(place_, this, &window_);
+}
+
+void GoToDialog::Go() {
+  bool ok = false;
+  // Anything that is not an unsigned number reads as 0: the caret's own line.
+  unsigned line = line_->text().trimmed().toUInt(&ok);
+  if (!ok) line = 0;
+  TextWindow& text = *window_.text_window();
+  QTextDocument* document = text.document();
+  if (line > static_cast<unsigned>(document->blockCount())) {
+    window_.prompter()->Ask(this, QStringLiteral("Line number exceeds the maximum."),
+                            Prompter::Buttons::Ok, Prompter::Icon::Information);
+    return;
+  }
+  const QTextBlock block = line == 0 ? document->findBlock(text.SelectionStart())
+                                     : document->findBlockByNumber(static_cast<int>(line) - 1);
+  text.PutCaret(block.position());
+  text.ensureCursorVisible();
+  accept();
+}
+
+void GoToDialog::done(int result) {
+  common::qt::RememberPlace(this, place_);
+  QDialog::done(result);
+}
+
+}  // namespace orvi
