@@ -1,7 +1,10 @@
 // Readings drawn above the text, undo and redo of annotations, and copying with ruby, driven
 // through the real editor window.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
@@ -9,10 +12,12 @@
 #include <QTextBlock>
 #include <memory>
 
+#include "editor/app/find_dialog.h"
 #include "editor/app/main_window.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/reading_overlay.h"
 #include "editor/app/ruby_table.h"
+#include "editor/app/verify_pane.h"
 #include "fakes.h"
 
 using namespace orvi;
@@ -216,6 +221,37 @@ class AnnotationExtrasTest : public QObject {
     QVERIFY(window.list().empty());
     QVERIFY(!window.action(Command::Undo)->isEnabled());
     QCOMPARE(prompter.unexpected, 0);
+  }
+
+  // Ruby All is one step, and the Verify pane follows undo and redo.
+  void RubyAllIsOneStepAndVerifyFollows() {
+    window_->LoadText(QString::fromUtf8("漢字と漢字と漢字"));
+    window_->Dispatch(Command::RubyMode);
+    window_->Dispatch(Command::Verify);
+    QVERIFY(window_->verify_pane());
+    window_->Dispatch(Command::AdvFind);
+    FindDialog* d = window_->find_dialog();
+    QVERIFY(d);
+    d->ruby_set_box()->click();
+    d->find_what()->setText(QString::fromUtf8("漢字"));
+    d->replace_with()->setText(QString::fromUtf8("かんじ"));
+    d->replace_all_button()->click();
+    QCOMPARE(window_->list().total_count(), 3);
+    QCOMPARE(window_->verify_pane()->toPlainText(), QString::fromUtf8("かんじとかんじとかんじ"));
+    d->cancel_button()->click();
+
+    window_->Dispatch(Command::Undo);
+    QVERIFY(window_->list().empty());
+    QCOMPARE(table()->rowCount(), 0);
+    QCOMPARE(window_->verify_pane()->toPlainText(), QString::fromUtf8("漢字と漢字と漢字"));
+    QCOMPARE(window_->StatusPartText(1), QStringLiteral("Filled/Total:  0/0 rubies"));
+    QVERIFY(!window_->action(Command::Undo)->isEnabled());
+    window_->Dispatch(Command::Redo);
+    QCOMPARE(table()->rowCount(), 3);
+    QCOMPARE(window_->verify_pane()->toPlainText(), QString::fromUtf8("かんじとかんじとかんじ"));
+    QCOMPARE(window_->verify_pane()->FormatAt(4).foreground().color(), kAnnotated);
+    // The entry the step touched last is current in both panes.
+    QCOMPARE(window_->list().current(), window_->list().FindById(2));
   }
 
   void CopyPutsRubyBesidePlainText() {
