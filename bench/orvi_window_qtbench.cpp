@@ -35,9 +35,8 @@ class AcceptingPrompter : public orvi::Prompter {
   QAction* RunMenu(QMenu&, const QPoint&) override { return nullptr; }
   bool ChooseFont(QWidget*, const QFont&, QFont&) override { return false; }
   bool ChooseColour(QWidget*, const QColor&, QColor&) override { return false; }
-  bool AskSavePath(QWidget*, const QStringList&, const QString&, QString&) override {
-    return false;
-  }
+  bool ChooseFile(QWidget*, FileRequest&) override { return false; }
+  void OpenUrl(const QUrl&) override {}
 };
 
 struct Run {

@@ -413,20 +413,19 @@ std::u16string ExportDialog::OutputText() const {
 }
 
 void ExportDialog::SaveAs() {
+  // Its own file list and extension for this one use; the document's Open and Save dialogs
+  // keep theirs.
   const bool html = settings_.options.tag_type == common::EditorTagType::Html;
-  const QStringList filters =
-      html ? QStringList{QStringLiteral("HTML Files (*.HTM *.htm)"),
-                         QStringLiteral("All Files (*)")}
-           : QStringList{QStringLiteral("Text Files (*.TXT *.txt)"),
-                         QStringLiteral("All Files (*)")};
-  QString path;
-  if (!context_.prompter->AskSavePath(context_.placement_owner, filters,
-                                      html ? QStringLiteral("htm") : QStringLiteral("txt"),
-                                      path)) {
-    return;
-  }
+  Prompter::FileRequest request;
+  request.save = true;
+  request.filters = {
+      html ? Prompter::NameFilter{QStringLiteral("HTML Files (*.HTM)"), QStringLiteral("*.htm *.HTM")}
+           : Prompter::NameFilter{QStringLiteral("Text Files (*.TXT)"), QStringLiteral("*.txt *.TXT")},
+      Prompter::NameFilter{QStringLiteral("All Files (*.*)"), QStringLiteral("*")}};
+  request.default_suffix = html ? QStringLiteral("htm") : QStringLiteral("txt");
+  if (!context_.prompter->ChooseFile(context_.placement_owner, request)) return;
   QString error;
-  if (!WriteUtf16File(path, OutputText(), error)) {
+  if (!WriteUtf16File(request.path, OutputText(), error)) {
     context_.prompter->Ask(this, error, Prompter::Buttons::Ok, Prompter::Icon::Error);
     return;
   }

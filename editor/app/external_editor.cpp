@@ -177,10 +177,11 @@ void MainWindow::RunExternalEditor() {
   replacing_text_ = true;
   text_->setPlainText(shown);
   replacing_text_ = false;
-  history_.Reset();  // the history's entries belonged to the text before
   RefreshMarks();
   if (verify_) BuildVerifyText();
   AnnotationsChanged();
+  // The history's entries belonged to the text before; the text read back is one step.
+  history_.ResetToPresentEntries();
   RefreshCaret();
   // 9.
   QFile::remove(path);

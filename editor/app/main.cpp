@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  orvi::InitResources();
   app.setWindowIcon(QIcon(QStringLiteral(":/orvi/orvi.png")));
   app.setApplicationName(QStringLiteral("Orvi"));
   app.setDesktopFileName(QStringLiteral("orvi"));
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
                      .arg(QString::fromStdString(loaded.message)),
                  orvi::Prompter::Buttons::Ok, orvi::Prompter::Icon::Warning);
   }
-  // A file named on the command line is opened once opening files is part of the editor;
-  // until then it is ignored.
+  // `orvi FILE` opens FILE; the path is taken whole, blanks included.
+  window.OpenFromArguments(app.arguments());
   return app.exec();
 }

@@ -24,7 +24,12 @@
 #include "editor/core/ruby_clipboard.h"
 #include "editor/app/verify_pane.h"
 
+// Resources compiled into a static library are registered by hand.
+static void InitOrviResources() { Q_INIT_RESOURCE(orvi); }
+
 namespace orvi {
+
+void InitResources() { InitOrviResources(); }
 
 namespace {
 
@@ -96,8 +101,13 @@ QString MainWindow::Title() {
 }
 
 MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidget* parent)
-    : QMainWindow(parent), prompter_(prompter), candidates_(candidates) {
+    : QMainWindow(parent),
+      prompter_(prompter),
+      candidates_(candidates),
+      ansi_code_page_(common::AnsiCodePage()) {
+  InitResources();
   setWindowTitle(Title());
+  setAcceptDrops(true);  // a file dropped anywhere on the window is opened
   client_ = new ClientArea(this);
   setCentralWidget(client_);
   text_ = new TextWindow(client_);
@@ -277,6 +287,14 @@ void MainWindow::Dispatch(Command command) {
   RubyHistory::Group step(history_);
   switch (command) {
     case Command::New: NewDocument(); break;
+    case Command::Open: OpenTextFile(); break;
+    case Command::Save: Save(); break;
+    case Command::SaveAs: SaveAs(); break;
+    case Command::ImportFromFile: ImportFromFile(); break;
+    case Command::ImportFromClipboard: ImportFromClipboard(); break;
+    case Command::Encoding: ChangeEncoding(); break;
+    case Command::OnlineManual: prompter_->OpenUrl(ManualUrl()); break;
+    case Command::About: ShowAbout(); break;
     case Command::Exit: Exit(); break;
     case Command::AutoDetect:
       auto_detect_ = !auto_detect_;
@@ -363,22 +381,7 @@ void MainWindow::Dispatch(Command command) {
     case Command::GoTo: OpenGoTo(); break;
     case Command::Verify: OpenVerify(); break;
     case Command::VerifyEnd: EndVerify(); break;
-    case Command::Open:
-    case Command::Save:
-    case Command::SaveAs:
-    case Command::ImportFromFile:
-    case Command::ImportFromClipboard:
-    case Command::Encoding:
-    case Command::OnlineManual:
-    case Command::About:
-      NotAvailable();
-      break;
   }
-}
-
-void MainWindow::NotAvailable() {
-  prompter_->Ask(this, QStringLiteral("This command is not available yet."),
-                 Prompter::Buttons::Ok, Prompter::Icon::Information);
 }
 
 // --- layout ---------------------------------------------------------------------------------
@@ -528,11 +531,13 @@ void MainWindow::LoadText(const QString& text) {
   text_->setPlainText(text);
   replacing_text_ = false;
   modified_ = false;
+  highlight_start_ = highlight_end_ = -1;
   RefreshCaret();
 }
 
 void MainWindow::DropRawBytes() {
   raw_bytes_.clear();
+  raw_bytes_name_.clear();
   action(Command::Encoding)->setEnabled(false);
 }
 

@@ -4,12 +4,15 @@
 #include <QPointer>
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "common/codepages.h"
 #include "common/placement.h"
 #include "editor/app/commands.h"
 #include "editor/app/find_dialog.h"
 #include "editor/app/layout.h"
+#include "editor/app/prompter.h"
 #include "editor/app/pronunce_dialog.h"
 #include "editor/app/text_window.h"
 #include "editor/core/export_options.h"
@@ -26,10 +29,12 @@ namespace orvi {
 
 class CandidateProvider;
 class FindDialog;
-class Prompter;
 class RubyTable;
 class StatusBar;
 class VerifyPane;
+
+// Registers the editor's pictures (icon, About banner); safe to call more than once.
+void InitResources();
 
 // Where each of the editor's dialogs was last closed in this run.
 struct DialogPlaces {
@@ -58,6 +63,36 @@ class MainWindow : public QMainWindow,
 
   // Carries out a command of any menu or key.
   void Dispatch(Command command);
+
+  // --- the document's files ---
+  // The types offered by Open and Save As, in order; the Export dialog's Save as... shows its
+  // own list but shares the remembered position.
+  static const QList<Prompter::NameFilter>& DocumentFilters();
+  // The position in the type list last chosen in any of the file dialogs; the first at start.
+  int& file_filter_index() { return file_filter_index_; }
+  // The file that Save writes to; empty for a new text.
+  const QString& document_path() const { return document_path_; }
+  // The code page last chosen in the Select Encoding dialog; 0 for none.
+  common::CodePage remembered_code_page() const { return remembered_code_page_; }
+  // The bytes kept for Format > Encoding... (the last file opened as code-page text).
+  const std::string& raw_bytes() const { return raw_bytes_; }
+  // The current tag type of the imports: 0 HTML, 1 BBS, 2 brackets, -1 cancelled.
+  int tag_type() const { return tag_type_; }
+  bool auto_detect() const { return auto_detect_; }
+
+  // Opens a file into the text window, as File > Open... does after its dialog: a file that
+  // cannot be read is reported with its name and reason and changes nothing. True when a text
+  // was loaded.
+  bool OpenPath(const QString& path);
+  // The program's arguments: the first one after the program's name is a file to open.
+  void OpenFromArguments(const QStringList& arguments);
+  // Writes the text (FF FE, UTF-16LE, CR LF) to path without ever leaving a partial file; on
+  // success clears the modified flag. On failure the reason is in last_write_error().
+  bool WriteDocument(const QString& path);
+  const QString& last_write_error() const { return last_write_error_; }
+  // The bundled manual beside the program, in the source tree, or on the home page.
+  static QUrl ManualUrl();
+  static QUrl HomePageUrl();
 
   QAction* action(Command command) const;
   TextWindow* text_window() const { return text_; }
@@ -149,6 +184,8 @@ class MainWindow : public QMainWindow,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();
@@ -165,7 +202,6 @@ class MainWindow : public QMainWindow,
   void Exit();
   bool ReadyToExit();
   void ShowVersionHistory();
-  void NotAvailable();
   void OpenExportDialog();
   void OpenFindDialog();
   void FindNext();
@@ -184,6 +220,19 @@ class MainWindow : public QMainWindow,
   void MarkVerifyCurrent(bool on);
   void AnnotationsChanged() { annotations_unexported_ = true; }
   bool ShortcutWins(QEvent* event);
+
+  // Files in and out.
+  bool OpenTextFile();
+  common::CodePage SelectEncoding(const QString& file_name);
+  void DecodeRawBytes(const QString& file_name);
+  void ChangeEncoding();
+  void Save();
+  void SaveAs();
+  void ImportFromFile();
+  void ImportFromClipboard();
+  void CommonImport();
+  void ShowAbout();
+  bool IsFileDrop(QEvent* event) const;
   void RunNotation();
   void DropRawBytes();
   void RefreshCaret();
@@ -270,7 +319,14 @@ class MainWindow : public QMainWindow,
   QFont dialog_font_;
   DialogPlaces places_;
   PronunceState pronunce_;
-  std::vector<char> raw_bytes_;  // the bytes of the last opened file, kept for Encoding...
+  std::string raw_bytes_;  // the bytes of the last opened file, kept for Encoding...
+  QString raw_bytes_name_;  // that file's name, shown by the Select Encoding dialog
+  QString document_path_;
+  QString last_write_error_;
+  int file_filter_index_ = 0;
+  common::CodePage remembered_code_page_ = 0;
+  common::CodePage ansi_code_page_ = 0;
+  int tag_type_ = -1;
 };
 
 }  // namespace orvi

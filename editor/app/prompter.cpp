@@ -1,6 +1,7 @@
 #include "editor/app/prompter.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -62,17 +63,34 @@ bool QtPrompter::ChooseColour(QWidget* owner, const QColor& initial, QColor& cho
   return true;
 }
 
-bool QtPrompter::AskSavePath(QWidget* owner, const QStringList& filters,
-                             const QString& default_suffix, QString& path) {
+bool QtPrompter::ChooseFile(QWidget* owner, FileRequest& request) {
   QFileDialog dialog(owner);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  // The list shows the names only; the patterns follow them in parentheses for the dialog.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  QStringList filters;
+  for (const NameFilter& f : request.filters) {
+    filters << QStringLiteral("%1 (%2)").arg(f.name, f.patterns);
+  }
   dialog.setNameFilters(filters);
-  dialog.setDefaultSuffix(default_suffix);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (request.filter_index >= 0 && request.filter_index < filters.size()) {
+    dialog.selectNameFilter(filters[request.filter_index]);
+  }
+  if (request.save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.default_suffix);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!request.path.isEmpty()) dialog.selectFile(request.path);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  path = dialog.selectedFiles().front();
+  request.path = dialog.selectedFiles().first();
+  const int chosen = filters.indexOf(dialog.selectedNameFilter());
+  if (chosen >= 0) request.filter_index = chosen;
   return true;
 }
+
+void QtPrompter::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace orvi

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QAction;
 class QDialog;
@@ -21,6 +23,21 @@ class Prompter {
   enum class Icon { Information, Question, Warning, Error };
   enum class Answer { Ok, Cancel, Yes, No };
 
+  // One entry of a file dialog's type list: the name shown and the patterns it matches,
+  // separated by blanks.
+  struct NameFilter {
+    QString name;
+    QString patterns;
+  };
+  // What an open or save dialog is asked to show, and what the user chose.
+  struct FileRequest {
+    bool save = false;  // a save dialog confirms before replacing an existing file
+    QList<NameFilter> filters;
+    int filter_index = 0;    // in: the type shown; out: the type last chosen
+    QString path;            // in: the name field's start (may be empty); out: the chosen file
+    QString default_suffix;  // added when the user types a name without one (save only)
+  };
+
   virtual ~Prompter() = default;
   // A message box with the editor's title as caption.
   virtual Answer Ask(QWidget* owner, const QString& text, Buttons buttons, Icon icon) = 0;
@@ -32,11 +49,11 @@ class Prompter {
   virtual bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) = 0;
   // The colour chooser, fully opened, any colour allowed; false when it was cancelled.
   virtual bool ChooseColour(QWidget* owner, const QColor& initial, QColor& chosen) = 0;
-  // The Save dialog with the given file list ("HTML Files (*.HTM)" ...), the extension added
-  // to a name typed without one, and a question before an existing file is replaced. False
-  // when it was cancelled.
-  virtual bool AskSavePath(QWidget* owner, const QStringList& filters,
-                           const QString& default_suffix, QString& path) = 0;
+  // The open or save dialog; false when it was cancelled. An open dialog offers only existing
+  // files.
+  virtual bool ChooseFile(QWidget* owner, FileRequest& request) = 0;
+  // Hands a web page or a local page to the user's browser; failures are not reported.
+  virtual void OpenUrl(const QUrl& url) = 0;
 };
 
 // The real thing: message boxes, exec() and the platform's font dialog.
@@ -48,8 +65,8 @@ class QtPrompter : public Prompter {
   QAction* RunMenu(QMenu& menu, const QPoint& screen_point) override;
   bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) override;
   bool ChooseColour(QWidget* owner, const QColor& initial, QColor& chosen) override;
-  bool AskSavePath(QWidget* owner, const QStringList& filters, const QString& default_suffix,
-                   QString& path) override;
+  bool ChooseFile(QWidget* owner, FileRequest& request) override;
+  void OpenUrl(const QUrl& url) override;
 
  private:
   QString caption_;

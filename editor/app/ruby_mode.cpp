@@ -1,8 +1,10 @@
 // Ruby Mode in the text window, the Ruby Table's commands, the Pronunce dialog runs and
 // Batch Fill.
 #include <QAction>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -78,9 +80,20 @@ bool MainWindow::PaneEvent(QEvent* event) {
       }
     }
     case QEvent::InputMethod:
+      return ruby_mode_;
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
+      // A dropped file is opened, in and out of Ruby Mode; dropped text is inserted only
+      // outside it.
+      if (IsFileDrop(event)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop) {
+          OpenPath(drop->mimeData()->urls().first().toLocalFile());
+        }
+        return true;
+      }
       return ruby_mode_;
     case QEvent::MouseMove:
       return ruby_mode_ && drag_guard_ && text_->textCursor().hasSelection();

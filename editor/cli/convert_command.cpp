@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/charset_detect.h"
 #include "common/tag_type.h"
 #include "editor/core/export_generator.h"
 #include "editor/core/export_options.h"
@@ -31,7 +32,8 @@ const char* const kConvertUsage =
     "  --plain       no kanji and kana styles\n"
     "  --css         a CSS head instead of font tags (HTML only)\n"
     "  --no-br       no <br> before line ends (HTML only)\n"
-    "  --encoding CP code page of input without a UTF-16 signature (default 65001, UTF-8)\n"
+    "  --encoding CP code page of input without a UTF-16 signature (default 65001, UTF-8);\n"
+    "                auto guesses it from the bytes\n"
     "  -o FILE       write FILE as UTF-16LE with signature instead of UTF-8 on standard output\n"
     "  --help        show this text\n"
     "\n"
@@ -218,6 +220,8 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
       options.no_br = true;
     } else if (a == "--encoding") {
       if (!TakeValue(args, i, value, error)) return false;
+      options.detect_code_page = value == "auto";
+      if (options.detect_code_page) continue;
       common::CodePage cp = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), cp);
       if (ec != std::errc() || end != value.data() + value.size() ||
@@ -278,7 +282,15 @@ bool ReadInputText(const ConvertOptions& options, std::u16string& text, std::str
   std::u16string decoded;
   const bool le_signature = view.starts_with("\xFF\xFE");
   const bool be_signature = view.starts_with("\xFE\xFF");
-  const common::CodePage cp = options.code_page;
+  common::CodePage cp = options.code_page;
+  if (options.detect_code_page && !le_signature && !be_signature && !view.empty()) {
+    const auto detected = common::DetectCodePage(view);
+    if (!detected) {
+      error = "cannot tell the code page of " + name + "; give it with --encoding CP";
+      return false;
+    }
+    cp = detected->code_page;
+  }
   if (le_signature || be_signature || cp == common::kCodePageUtf16Le ||
       cp == common::kCodePageUtf16Be) {
     const bool big_endian = be_signature || (!le_signature && cp == common::kCodePageUtf16Be);

@@ -26,6 +26,7 @@ struct ConvertOptions {
   bool css = false;    // Use CSS (HTML only)
   bool no_br = false;  // Add <br> cleared
   common::CodePage code_page = common::kCodePageUtf8;
+  bool detect_code_page = false;  // --encoding auto: guessed from the input's bytes
   std::string output_path;  // empty: standard output
   std::string input_path;   // empty: standard input
   bool help = false;

@@ -47,6 +47,20 @@ void RubyHistory::Reset() {
   if (had) Changed();
 }
 
+void RubyHistory::ResetToPresentEntries() {
+  Reset();
+  if (list_.empty()) return;
+  Step step;
+  step.counter_before = -1;
+  step.counter_after = list_.counter();
+  step.changes.reserve(static_cast<std::size_t>(list_.total_count()));
+  list_.ForEach([&step](const RubyEntry& e) {
+    step.changes.push_back({RubyChange::Kind::Inserted, e, {}});
+  });
+  undo_.push_back(std::move(step));
+  Changed();
+}
+
 void RubyHistory::Record(RubyChange change) {
   if (replaying_) return;
   if (!step_open_) {

@@ -57,6 +57,10 @@ class RubyHistory : public RubyListRecorder {
   // Forgets every step, and the changes of the open group so far: the text the entries refer
   // to has been replaced.
   void Reset();
+  // Forgets every step, then makes the entries now in the list one step, as if they had just
+  // been inserted into an empty list: a text read in with its annotations (an import) can
+  // then be taken back to the bare text.
+  void ResetToPresentEntries();
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }

@@ -254,6 +254,26 @@ class AnnotationExtrasTest : public QObject {
     QCOMPARE(window_->list().current(), window_->list().FindById(2));
   }
 
+  // An import is one step: undoing it leaves the imported text without its annotations.
+  void ImportIsOneStep() {
+    QApplication::clipboard()->setText(QString::fromUtf8(
+        "<ruby><rb>日本</rb><rt>にほん</rt></ruby>の<ruby><rb>夜空</rb><rt>よぞら</rt></ruby>"));
+    window_->Dispatch(Command::ImportFromClipboard);
+    QCOMPARE(text()->toPlainText(), QString::fromUtf8("日本の夜空"));
+    QCOMPARE(window_->list().total_count(), 2);
+    QVERIFY(window_->action(Command::Undo)->isEnabled());
+    window_->Dispatch(Command::Undo);
+    QVERIFY(window_->list().empty());
+    QCOMPARE(table()->rowCount(), 0);
+    QCOMPARE(text()->toPlainText(), QString::fromUtf8("日本の夜空"));
+    QCOMPARE(text()->FormatAt(3).foreground().color(), QColor(Qt::black));
+    QVERIFY(!window_->action(Command::Undo)->isEnabled());
+    window_->Dispatch(Command::Redo);
+    QCOMPARE(window_->StatusPartText(1), QStringLiteral("Filled/Total:  2/2 rubies"));
+    QCOMPARE(table()->CellText(1, RubyTable::kKana), QString::fromUtf8("よぞら"));
+    QCOMPARE(text()->FormatAt(3).foreground().color(), kAnnotated);
+  }
+
   void CopyPutsRubyBesidePlainText() {
     EnterLyric();
     Annotate(6, 8, QString::fromUtf8("とうきょう"));

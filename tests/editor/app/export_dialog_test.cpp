@@ -246,11 +246,15 @@ class ExportDialogTest : public QObject {
     RunExport([&](ExportDialog& d) {
       d.tag_type_list()->setCurrentIndex(0);
       d.output()->appendPlainText(QStringLiteral("edited by hand"));
-      prompter_->save_paths = {path};
+      prompter_->files = {path};
       d.save_button()->click();
-      QCOMPARE(prompter_->saves_asked.back().filters.front(),
-               QStringLiteral("HTML Files (*.HTM *.htm)"));
-      QCOMPARE(prompter_->saves_asked.back().default_suffix, QStringLiteral("htm"));
+      const Prompter::FileRequest& asked = prompter_->file_requests.back();
+      QVERIFY(asked.save);
+      QVERIFY(asked.path.isEmpty());
+      QCOMPARE(asked.filters.size(), 2);
+      QCOMPARE(asked.filters[0].name, QStringLiteral("HTML Files (*.HTM)"));
+      QCOMPARE(asked.filters[1].name, QStringLiteral("All Files (*.*)"));
+      QCOMPARE(asked.default_suffix, QStringLiteral("htm"));
       QFile file(path);
       QVERIFY(file.open(QIODevice::ReadOnly));
       const QByteArray bytes = file.readAll();
@@ -264,10 +268,11 @@ class ExportDialogTest : public QObject {
 
       // Brackets offer text files.
       d.tag_type_list()->setCurrentIndex(2);
+      prompter_->files = {QString()};
       d.save_button()->click();  // cancelled: nothing written
-      QCOMPARE(prompter_->saves_asked.back().default_suffix, QStringLiteral("txt"));
-      QCOMPARE(prompter_->saves_asked.back().filters.front(),
-               QStringLiteral("Text Files (*.TXT *.txt)"));
+      QCOMPARE(prompter_->file_requests.back().default_suffix, QStringLiteral("txt"));
+      QCOMPARE(prompter_->file_requests.back().filters[0].name,
+               QStringLiteral("Text Files (*.TXT)"));
     });
   }
 
@@ -287,8 +292,8 @@ class ExportDialogTest : public QObject {
     const bool enforced = !QFile(probe).open(QIODevice::WriteOnly);
     QFile::remove(probe);
     RunExport([&](ExportDialog& d) {
-      prompter_->save_paths = {dir_.filePath(QStringLiteral("missing/song.txt"))};
-      if (enforced) prompter_->save_paths.push_back(old);
+      prompter_->files = {dir_.filePath(QStringLiteral("missing/song.txt"))};
+      if (enforced) prompter_->files.push_back(old);
       prompter_->answers = {Prompter::Answer::Ok, Prompter::Answer::Ok};
       d.save_button()->click();
       QCOMPARE(prompter_->questions.size(), 1);

@@ -38,16 +38,17 @@ class FakePrompter : public Prompter {
   std::deque<MenuScript> menu_scripts;
   QList<QDialog*> other_dialogs;  // valid only inside the script
   std::function<void(QDialog&)> other_dialog_script;
+  // Scripts for the next dialogs other than Pronunce, used in turn before other_dialog_script.
+  std::deque<std::function<void(QDialog&)>> other_dialog_scripts;
+  // Answers of the open and save dialogs in turn: a path, or an empty string for Cancel.
+  std::deque<QString> files;
+  int filter_to_choose = -1;  // when set, the type the user picks in the next file dialogs
+  std::vector<FileRequest> file_requests;
+  QList<QUrl> opened_urls;
   std::map<QString, bool> menu_enabled;  // item text -> enabled, of the last menu shown
   bool font_answer = false;
   QFont font_to_choose;
   std::deque<QColor> colours;  // answers of the colour chooser; none left: cancelled
-  struct SaveAsked {
-    QStringList filters;
-    QString default_suffix;
-  };
-  std::vector<SaveAsked> saves_asked;
-  std::deque<QString> save_paths;  // answers of the Save dialog; none left: cancelled
   int unexpected = 0;  // questions, dialogs or menus that had no script
 
   Answer Ask(QWidget*, const QString& text, Buttons, Icon) override {
@@ -65,7 +66,11 @@ class FakePrompter : public Prompter {
     auto* pronunce = qobject_cast<PronunceDialog*>(&dialog);
     if (!pronunce) {
       other_dialogs << &dialog;
-      if (other_dialog_script) {
+      if (!other_dialog_scripts.empty()) {
+        const auto script = other_dialog_scripts.front();
+        other_dialog_scripts.pop_front();
+        script(dialog);
+      } else if (other_dialog_script) {
         other_dialog_script(dialog);
       } else {
         ++unexpected;
@@ -117,14 +122,21 @@ class FakePrompter : public Prompter {
     return true;
   }
 
-  bool AskSavePath(QWidget*, const QStringList& filters, const QString& default_suffix,
-                   QString& path) override {
-    saves_asked.push_back({filters, default_suffix});
-    if (save_paths.empty()) return false;
-    path = save_paths.front();
-    save_paths.pop_front();
+  bool ChooseFile(QWidget*, FileRequest& request) override {
+    file_requests.push_back(request);
+    if (files.empty()) {
+      ++unexpected;
+      return false;
+    }
+    const QString path = files.front();
+    files.pop_front();
+    if (path.isEmpty()) return false;
+    request.path = path;
+    if (filter_to_choose >= 0) request.filter_index = filter_to_choose;
     return true;
   }
+
+  void OpenUrl(const QUrl& url) override { opened_urls << url; }
 };
 
 // Dialog scripts.

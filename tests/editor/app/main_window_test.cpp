@@ -225,18 +225,18 @@ class MainWindowTest : public QObject {
   }
 
   // Every accelerator reaches the dispatcher, also those the text window knows as editing keys
-  // on some desktops. Commands not built yet say so.
+  // on some desktops.
   void AcceleratorsReachTheDispatcher() {
-    const QList<QKeySequence> keys = {QKeySequence(Qt::CTRL | Qt::Key_O),
-                                      QKeySequence(Qt::CTRL | Qt::Key_S)};
     for (bool ruby : {false, true}) {
       if (ruby) EnterLyric();
-      for (const QKeySequence& key : keys) {
-        prompter_->questions.clear();
-        prompter_->answers = {Prompter::Answer::Ok};
-        QTest::keySequence(text(), key);
-        QCOMPARE(prompter_->questions, QStringList{"This command is not available yet."});
-      }
+      // Ctrl+O shows the Open dialog, Ctrl+S on a new text the Save As dialog (both cancelled).
+      prompter_->file_requests.clear();
+      prompter_->files = {QString(), QString()};
+      QTest::keySequence(text(), QKeySequence(Qt::CTRL | Qt::Key_O));
+      QTest::keySequence(text(), QKeySequence(Qt::CTRL | Qt::Key_S));
+      QCOMPARE(prompter_->file_requests.size(), std::size_t{2});
+      QVERIFY(!prompter_->file_requests[0].save);
+      QVERIFY(prompter_->file_requests[1].save);
       // Ctrl+E and Ctrl+G open their dialogs; Ctrl+F, and F3 before any search, the find dialog.
       QStringList titles;
       prompter_->other_dialog_script = [&titles](QDialog& d) {
@@ -247,7 +247,8 @@ class MainWindowTest : public QObject {
       QTest::keySequence(text(), QKeySequence(Qt::CTRL | Qt::Key_G));
       QCOMPARE(titles, (QStringList{"Export", "Go To"}));
       prompter_->other_dialog_script = nullptr;
-      for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)}) {
+      for (const QKeySequence& key :
+           {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)}) {
         QVERIFY(!window_->find_dialog());
         QTest::keySequence(text(), key);
         QVERIFY(window_->find_dialog());

@@ -114,6 +114,17 @@ done
   fail "input in code page 932"
 "$cli" convert --encoding 932 "$work/le" >"$work/got" && cmp -s "$work/want" "$work/got" ||
   fail "a UTF-16 signature wins over --encoding"
+# --encoding auto guesses the code page of a lyric without a UTF-16 signature.
+lyric='夜空に光る星を数えながら、君の名前を何度も呼んだ。
+遠く離れた街で、同じ月を見ているだろうか。
+春の風が吹くたびに、あの日の約束を思い出す。'
+printf '%s' "$lyric" >"$work/lyric8"
+"$cli" convert "$work/lyric8" >"$work/want"
+for enc in SHIFT_JIS EUC-JP UTF-8; do
+  printf '%s' "$lyric" | iconv -f UTF-8 -t "$enc" >"$work/lyric"
+  "$cli" convert --encoding auto "$work/lyric" >"$work/got" && cmp -s "$work/want" "$work/got" ||
+    fail "--encoding auto on $enc"
+done
 
 # --- Output file: FF FE and UTF-16LE, exactly what stdout carries in UTF-8 ---
 "$cli" convert --to html -o "$work/out.htm" "$work/utf8" || fail "-o exit $?"

@@ -157,6 +157,18 @@ TEST(RubyHistory, ResetForgetsStepsAndTheOpenGroupSoFar) {
   EXPECT_EQ(list.FindCovering(5)->reading, u"よぞら");
   history.Reset();
   EXPECT_FALSE(history.CanUndo() || history.CanRedo());
+
+  // Entries read in with a new text become the history's one step.
+  history.ResetToPresentEntries();
+  ASSERT_TRUE(history.CanUndo());
+  history.Undo();
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.counter(), -1);
+  EXPECT_FALSE(history.CanUndo());
+  history.Redo();
+  EXPECT_EQ(list.total_count(), 2);
+  EXPECT_EQ(list.counter(), 1);
+  EXPECT_EQ(list.FindCovering(7)->reading, u"ほし");
 }
 
 TEST(RubyHistory, KeepsTheNewestStepsOnly) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "common/placement.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace common::qt {
+class PictureLabel;
+}
+
+namespace orvi {
+
+// "About Orvi": the banner (a click opens the home page), the version and the credits. It
+// fades in to 252 of 255 and stays slightly translucent; only OK closes it.
+class AboutDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  AboutDialog(QWidget* owner, common::RememberedPlace& place,
+              std::function<void()> open_home_page);
+
+  // One tick of the fade-in: the opacity becomes the fade level, which grows by 2 up to 254.
+  void FadeStep();
+  int fade_level() const { return fade_level_; }
+  bool fading() const;
+
+  common::qt::PictureLabel* banner() const { return banner_; }
+  QLabel* thanks() const { return thanks_; }
+  QPushButton* ok_button() const { return ok_; }
+
+  void reject() override;  // Esc does nothing
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  common::RememberedPlace& place_;
+  common::qt::PictureLabel* banner_ = nullptr;
+  QLabel* thanks_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QTimer* fade_ = nullptr;
+  int fade_level_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace orvi

@@ -1,0 +1,184 @@
+#include "editor/app/select_encoding_dialog.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/qt/dialog_place.h"
+#include "editor/app/qt_text.h"
+#include "editor/core/text_file.h"
+
+namespace orvi {
+
+namespace {
+
+constexpr std::size_t kPreviewBytes = 4096;
+
+QString NameOf(common::CodePage cp) { return ToQString(common::CodePageDisplayName(cp)); }
+
+}  // namespace
+
+SelectEncodingDialog::SelectEncodingDialog(QWidget* owner, common::CodePage start,
+                                           common::CodePage ansi, const std::string& bytes,
+                                           const QString& file_name,
+                                           common::RememberedPlace& place)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      owner_(owner),
+      place_(place),
+      bytes_(bytes),
+      detected_(common::DetectCodePage(bytes)) {
+  setWindowTitle(QStringLiteral("Select Encoding"));
+  setModal(true);
+
+  auto* prompt =
+      new QLabel(QStringLiteral("Select encoding to translate non-unicode text"), this);
+  edit_ = new QLineEdit(this);
+  edit_->setReadOnly(true);
+  list_ = new QListWidget(this);
+  list_->setMinimumSize(380, 200);
+
+  // The list sorted by its texts; each item keeps its code page number.
+  QList<QPair<QString, common::CodePage>> items;
+  for (const common::CodePageInfo& info : common::InstalledCodePages()) {
+    items.append({ToQString(info.display_name), info.number});
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [name, number] : items) {
+    auto* item = new QListWidgetItem(name, list_);
+    item->setData(Qt::UserRole, static_cast<uint>(number));
+  }
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { SelectFromList(); });
+
+  struct Shortcut {
+    const char* text;
+    common::CodePage cp;
+  };
+  const Shortcut shortcuts[] = {
+      {"Default", ansi}, {"Shift-Jis", 932}, {"G B K", 936}, {"B I G 5", 950}};
+  auto* side = new QVBoxLayout;
+  for (const Shortcut& s : shortcuts) {
+    auto* b = new QPushButton(QString::fromLatin1(s.text), this);
+    b->setAutoDefault(false);
+    const common::CodePage cp = s.cp;
+    connect(b, &QPushButton::clicked, this, [this, cp] { Choose(cp); });
+    side->addWidget(b);
+  }
+  side->addSpacing(10);
+  auto* select = new QPushButton(QStringLiteral(">> Select"), this);
+  select->setAutoDefault(false);
+  connect(select, &QPushButton::clicked, this, &SelectEncodingDialog::SelectFromList);
+  side->addWidget(select);
+  side->addStretch();
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &SelectEncodingDialog::Ok);
+  side->addWidget(ok);
+
+  // What the bytes most likely are, with a button that chooses it.
+  detected_label_ = new QLabel(this);
+  detected_label_->setTextFormat(Qt::PlainText);
+  auto* use = new QPushButton(QStringLiteral("Use It"), this);
+  use->setAutoDefault(false);
+  if (detected_) {
+    detected_label_->setText(QStringLiteral("Looks like: ") + NameOf(detected_->code_page));
+    const common::CodePage cp = detected_->code_page;
+    connect(use, &QPushButton::clicked, this, [this, cp] { Choose(cp); });
+  } else {
+    detected_label_->setText(QStringLiteral("Looks like: no code page in the list"));
+    use->setEnabled(false);
+  }
+  auto* guess = new QHBoxLayout;
+  guess->addWidget(detected_label_, 1);
+  guess->addWidget(use);
+
+  auto* file_label = new QLabel(this);
+  file_label->setTextFormat(Qt::PlainText);
+  file_label->setText(file_name);
+  preview_ = new QPlainTextEdit(this);
+  preview_->setReadOnly(true);
+  preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  preview_->setFixedHeight(preview_->fontMetrics().lineSpacing() * 5 + 12);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(prompt, 0, 0);
+  grid->addWidget(edit_, 1, 0);
+  grid->addWidget(list_, 2, 0);
+  grid->addLayout(side, 1, 1, 2, 1);
+  grid->addLayout(guess, 3, 0, 1, 2);
+  grid->addWidget(file_label, 4, 0, 1, 2);
+  grid->addWidget(preview_, 5, 0, 1, 2);
+
+  Choose(start);
+  adjustSize();
+  common::qt::PlaceDialog(place_, this, owner_);
+}
+
+QPushButton* SelectEncodingDialog::button(const QString& text) const {
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    if (b->text() == text) return b;
+  }
+  return nullptr;
+}
+
+// The code page's name goes into the box and the list item beginning with it is selected.
+void SelectEncodingDialog::Choose(common::CodePage cp) {
+  chosen_ = cp;
+  const QString name = NameOf(cp);
+  edit_->setText(name);
+  list_->clearSelection();
+  if (!name.isEmpty()) {
+    for (int i = 0; i < list_->count(); ++i) {
+      if (list_->item(i)->text().startsWith(name)) {
+        list_->setCurrentRow(i);
+        list_->scrollToItem(list_->item(i));
+        break;
+      }
+    }
+  }
+  ShowPreview();
+}
+
+void SelectEncodingDialog::SelectFromList() {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  if (selected.isEmpty()) return;
+  edit_->setText(selected.first()->text());
+  chosen_ = selected.first()->data(Qt::UserRole).toUInt();
+  ShowPreview();
+}
+
+// The first lines of the file as the chosen code page reads them.
+void SelectEncodingDialog::ShowPreview() {
+  std::string_view head(bytes_);
+  if (head.size() > kPreviewBytes) {
+    head = head.substr(0, kPreviewBytes);
+    const std::size_t line_end = head.rfind('\n');
+    if (line_end != std::string_view::npos) head = head.substr(0, line_end);
+  }
+  preview_->setPlainText(ToQString(DecodeCodePageText(head, chosen_).text));
+}
+
+void SelectEncodingDialog::Ok() {
+  common::qt::RememberPlace(this, place_);
+  finished_ = true;
+  accept();
+}
+
+void SelectEncodingDialog::reject() {}
+
+void SelectEncodingDialog::closeEvent(QCloseEvent* event) {
+  if (finished_) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  event->ignore();
+}
+
+}  // namespace orvi

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+#include "common/charset_detect.h"
+#include "common/codepages.h"
+#include "common/placement.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orvi {
+
+// "Select Encoding": which code page a text without a Unicode signature is in. The installed
+// code pages in a list sorted by name (each item carries its number), the chosen one's name in
+// a read-only box, buttons for the usual code pages, what the bytes most likely are, and a
+// preview of the file's first lines in the chosen code page. OK is the only way out.
+class SelectEncodingDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // bytes: the file's content, for the guess and the preview; file_name: shown above the
+  // preview; ansi: the code page of "Default".
+  SelectEncodingDialog(QWidget* owner, common::CodePage start, common::CodePage ansi,
+                       const std::string& bytes, const QString& file_name,
+                       common::RememberedPlace& place);
+
+  common::CodePage chosen() const { return chosen_; }
+  const std::optional<common::DetectedCodePage>& detected() const { return detected_; }
+
+  QLineEdit* name_edit() const { return edit_; }
+  QListWidget* list() const { return list_; }
+  QLabel* detected_label() const { return detected_label_; }
+  QPlainTextEdit* preview() const { return preview_; }
+  QPushButton* button(const QString& text) const;
+
+  void reject() override;  // Esc does nothing
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Choose(common::CodePage cp);
+  void SelectFromList();
+  void ShowPreview();
+  void Ok();
+
+  QWidget* owner_;
+  common::RememberedPlace& place_;
+  const std::string& bytes_;
+  std::optional<common::DetectedCodePage> detected_;
+  QLineEdit* edit_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QLabel* detected_label_ = nullptr;
+  QPlainTextEdit* preview_ = nullptr;
+  common::CodePage chosen_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace orvi

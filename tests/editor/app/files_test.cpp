@@ -1,0 +1,577 @@
+// Orvi's files in and out, driven through the real main window: opening with the Select
+// Encoding dialog and Format > Encoding..., saving, exit, the imports, About and the manual.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "common/charset_detect.h"
+#include "common/codepages.h"
+#include "common/qt/picture_label.h"
+#include "editor/app/about_dialog.h"
+#include "editor/app/main_window.h"
+#include "editor/app/qt_text.h"
+#include "editor/app/ruby_table.h"
+#include "editor/app/select_encoding_dialog.h"
+#include "editor/app/tag_type_dialog.h"
+#include "fakes.h"
+#include "tests/support/file_limits.h"
+
+using namespace orvi;
+using namespace orvi::testing;
+
+namespace {
+
+const QString kClear = QStringLiteral("This will clear current text(including all rubies), proceed?");
+const QString kLyric = QString::fromUtf8("夜空に光る星\n君の名前を呼んだ");
+
+QByteArray Utf16(const QString& text, bool big_endian) {
+  QByteArray bytes = big_endian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+  for (QChar c : text) {
+    const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode());
+    bytes.append(big_endian ? hi : lo);
+    bytes.append(big_endian ? lo : hi);
+  }
+  return bytes;
+}
+
+QByteArray Encoded(common::CodePage cp, const QString& text) {
+  std::string bytes;
+  common::EncodeText(cp, FromQString(text), bytes);
+  return QByteArray::fromStdString(bytes);
+}
+
+QString Decoded(common::CodePage cp, const QByteArray& bytes) {
+  std::u16string text;
+  common::DecodeBytes(cp, bytes.toStdString(), text);
+  return ToQString(text);
+}
+
+QString NameOf(common::CodePage cp) { return ToQString(common::CodePageDisplayName(cp)); }
+
+// What a Select Encoding dialog showed when it opened.
+struct EncodingSeen {
+  common::CodePage start = 0;
+  QString name;
+  QString looks_like;
+  QStringList items;
+  QString preview;
+  QPoint pos;
+};
+
+}  // namespace
+
+class FilesTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<FakePrompter> prompter_;
+  std::unique_ptr<FakeCandidates> candidates_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<QTemporaryDir> dir_;
+
+  TextWindow* text() { return window_->text_window(); }
+
+  QString Write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_->filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  }
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }
+
+  // The next Select Encoding dialog records what it showed, then chooses by `choose` and OK.
+  void AnswerEncoding(EncodingSeen* seen, std::function<void(SelectEncodingDialog&)> choose) {
+    prompter_->other_dialog_scripts.push_back([seen, choose](QDialog& d) {
+      auto& dialog = dynamic_cast<SelectEncodingDialog&>(d);
+      if (seen) {
+        seen->start = dialog.chosen();
+        seen->name = dialog.name_edit()->text();
+        seen->looks_like = dialog.detected_label()->text();
+        for (int i = 0; i < dialog.list()->count(); ++i) seen->items << dialog.list()->item(i)->text();
+        seen->pos = dialog.pos();
+      }
+      if (choose) choose(dialog);
+      if (seen) seen->preview = dialog.preview()->toPlainText();
+      dialog.button(QStringLiteral("OK"))->click();
+    });
+  }
+  static std::function<void(SelectEncodingDialog&)> Button(const char* text) {
+    return [text](SelectEncodingDialog& d) { d.button(QString::fromLatin1(text))->click(); };
+  }
+
+  void Open(const QString& path) {
+    prompter_->files.push_back(path);
+    window_->Dispatch(Command::Open);
+  }
+
+  // An annotation on the first two characters, in Ruby Mode.
+  void Annotate() {
+    window_->Dispatch(Command::RubyMode);
+    window_->Dispatch(Command::MultipleSelect);
+    text()->SetSelection(0, 2);
+    QTextCursor c(text()->document());
+    c.setPosition(2);
+    QTest::mouseRelease(text()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        text()->cursorRect(c).center());
+    QCOMPARE(window_->list().total_count(), 1);
+  }
+
+ private slots:
+  void init() {
+    prompter_ = std::make_unique<FakePrompter>();
+    candidates_ = std::make_unique<FakeCandidates>();
+    window_ = std::make_unique<MainWindow>(prompter_.get(), candidates_.get());
+    window_->show();
+    dir_ = std::make_unique<QTemporaryDir>();
+  }
+  void cleanup() {
+    QCOMPARE(prompter_->unexpected, 0);
+    window_.reset();
+    dir_.reset();
+  }
+
+  // UTF-16 is known by its signature alone; no dialog, no kept bytes, Encoding... greyed.
+  void Utf16FilesBySignature() {
+    const struct {
+      const char* name;
+      QByteArray bytes;
+      QString text;
+      bool cut;
+    } cases[] = {
+        {"signature only", QByteArray("\xFF\xFE", 2), QString(), false},
+        {"LE", Utf16(kLyric, false), kLyric, false},
+        {"BE twin", Utf16(kLyric, true), kLyric, false},
+        {"U+0000 inside", Utf16(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), false),
+         QStringLiteral("ab"), true},
+    };
+    for (const auto& c : cases) {
+      prompter_->questions.clear();
+      if (c.cut) prompter_->answers = {Prompter::Answer::Ok};
+      const QString path = Write(QString::fromLatin1(c.name) + ".txt", c.bytes);
+      Open(path);
+      QVERIFY2(prompter_->other_dialogs.isEmpty(), c.name);
+      QCOMPARE(text()->toPlainText(), c.text);
+      QCOMPARE(window_->document_path(), path);
+      QVERIFY(!window_->action(Command::Encoding)->isEnabled());
+      QVERIFY(window_->raw_bytes().empty());
+      QVERIFY(!window_->modified());
+      QCOMPARE(prompter_->questions.size(), c.cut ? 1 : 0);
+      if (c.cut) {
+        QCOMPARE(prompter_->questions[0],
+                 QStringLiteral("U+0000 inside.txt holds a zero character; the text was "
+                                "loaded only up to it."));
+      }
+    }
+  }
+
+  void ShiftJisFileEncodingTwiceAndTheRememberedCodePage() {
+    const QByteArray sjis = Encoded(932, kLyric);
+    const QString path = Write(QString::fromUtf8("夜空.txt"), sjis);
+
+    // No remembered code page yet: the dialog starts on the system's; the guess is Shift-JIS.
+    EncodingSeen first;
+    AnswerEncoding(&first, Button("Shift-Jis"));
+    Open(path);
+    QCOMPARE(first.start, common::AnsiCodePage());
+    QCOMPARE(first.name, NameOf(common::AnsiCodePage()));
+    QCOMPARE(first.looks_like, QStringLiteral("Looks like: ") + NameOf(932));
+    QCOMPARE(first.preview, kLyric);
+    QVERIFY(first.items.contains(NameOf(936)) && first.items.contains(NameOf(950)));
+    QVERIFY(!first.items.filter(QRegularExpression("^28603")).size());
+    QStringList sorted = first.items;
+    sorted.sort();
+    QCOMPARE(first.items, sorted);
+    QCOMPARE(text()->toPlainText(), kLyric);
+    QCOMPARE(window_->remembered_code_page(), 932u);
+    QVERIFY(window_->action(Command::Encoding)->isEnabled());
+    QCOMPARE(window_->raw_bytes(), sjis.toStdString());
+
+    // Encoding... twice: GBK picked in the list, then Shift-JIS again by a double-click.
+    EncodingSeen second;
+    AnswerEncoding(&second, [](SelectEncodingDialog& d) {
+      const auto items = d.list()->findItems(NameOf(936), Qt::MatchExactly);
+      d.list()->setCurrentItem(items.first());
+      d.button(">> Select")->click();
+    });
+    window_->Dispatch(Command::Encoding);
+    QCOMPARE(second.start, 932u);  // the remembered code page
+    QCOMPARE(text()->toPlainText(), Decoded(936, sjis));
+    QVERIFY(text()->toPlainText() != kLyric);
+    AnswerEncoding(nullptr, [](SelectEncodingDialog& d) {
+      QListWidgetItem* item = d.list()->findItems(NameOf(932), Qt::MatchExactly).first();
+      d.list()->setCurrentItem(item);
+      emit d.list()->itemDoubleClicked(item);
+    });
+    window_->Dispatch(Command::Encoding);
+    QCOMPARE(text()->toPlainText(), kLyric);
+    QCOMPARE(window_->remembered_code_page(), 932u);
+
+    // Saved: UTF-16LE with its signature and CR LF, whatever it was read from.
+    window_->Dispatch(Command::Save);
+    QCOMPARE(Read(path), Utf16(QString(kLyric).replace("\n", "\r\n"), false));
+
+    // A UTF-16 file drops the kept bytes; the next code-page file starts on 932.
+    Open(Write("u.txt", Utf16(QStringLiteral("x"), false)));
+    QVERIFY(!window_->action(Command::Encoding)->isEnabled());
+    QVERIFY(window_->raw_bytes().empty());
+    EncodingSeen third;
+    AnswerEncoding(&third, nullptr);
+    Open(Write("b.txt", Encoded(932, QStringLiteral("歌"))));
+    QCOMPARE(third.start, 932u);
+    QCOMPARE(third.pos, first.pos);  // where it was when OK was last pressed
+  }
+
+  // The dialog is left only through OK: Esc and the close box do nothing.
+  void SelectEncodingHasNoOtherWayOut() {
+    const std::string bytes = "abc";
+    common::RememberedPlace place;
+    SelectEncodingDialog dialog(window_.get(), 1252, 1252, bytes, QStringLiteral("a.txt"), place);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    dialog.close();
+    QVERIFY(dialog.isVisible());
+    // A single click only moves the selection; ">> Select" without a selection changes nothing.
+    dialog.list()->clearSelection();
+    dialog.button(">> Select")->click();
+    QCOMPARE(dialog.chosen(), 1252u);
+    dialog.button("OK")->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  }
+
+  // A zero byte ends code-page text; the kept bytes stay whole for Encoding...
+  void ZeroByteCutsCodePageText() {
+    const QByteArray bytes = Encoded(932, QStringLiteral("前")) + QByteArray(1, '\0') +
+                             Encoded(932, QStringLiteral("後"));
+    AnswerEncoding(nullptr, Button("Shift-Jis"));
+    prompter_->answers = {Prompter::Answer::Ok};
+    Open(Write("z.txt", bytes));
+    QCOMPARE(text()->toPlainText(), QStringLiteral("前"));
+    QCOMPARE(prompter_->questions,
+             QStringList{"z.txt holds a zero byte; the text was loaded only up to it."});
+    QCOMPARE(window_->raw_bytes(), bytes.toStdString());
+  }
+
+  // A file that cannot be read is named with the reason, and nothing changes.
+  void UnreadableFilesAreReported() {
+    window_->LoadText(kLyric);
+    QDir(dir_->path()).mkdir("folder");
+    const struct {
+      QString path;
+      QString reason;
+    } cases[] = {{dir_->filePath("missing.txt"), "No such file or directory"},
+                 {dir_->filePath("folder"), "it is a folder"}};
+    for (const auto& c : cases) {
+      prompter_->questions.clear();
+      prompter_->answers = {Prompter::Answer::Ok};
+      Open(c.path);
+      QCOMPARE(prompter_->questions,
+               QStringList{QStringLiteral("Cannot open %1: %2.").arg(c.path, c.reason)});
+      QCOMPARE(text()->toPlainText(), kLyric);
+      QVERIFY(window_->document_path().isEmpty());
+    }
+    // The command line reports the same way.
+    prompter_->questions.clear();
+    prompter_->answers = {Prompter::Answer::Ok};
+    window_->OpenFromArguments({"orvi", cases[0].path});
+    QCOMPARE(prompter_->questions.size(), 1);
+  }
+
+  void CommandLinePathWithABlankAndDroppedFiles() {
+    const QString path = Write("my song.txt", Utf16(kLyric, false));
+    window_->OpenFromArguments({"orvi"});  // no argument: nothing
+    QVERIFY(text()->toPlainText().isEmpty());
+    window_->OpenFromArguments({"orvi", path});
+    QCOMPARE(text()->toPlainText(), kLyric);
+    QCOMPARE(window_->document_path(), path);
+
+    // A file dropped in Ruby Mode on an annotated text asks first, then opens.
+    Annotate();
+    const QString other = Write("other.txt", Utf16(QStringLiteral("dropped"), false));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(other)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(text()->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    prompter_->answers = {Prompter::Answer::Ok};
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(text()->viewport(), &drop);
+    QCOMPARE(prompter_->questions, QStringList{kClear});
+    QCOMPARE(text()->toPlainText(), QStringLiteral("dropped"));
+    QVERIFY(!window_->ruby_mode());
+    QVERIFY(window_->list().empty());
+  }
+
+  void SaveOnANewTextThenSaveAgain() {
+    QTest::keyClicks(text(), "ab");
+    QTest::keyClick(text(), Qt::Key_Return);
+    QTest::keyClicks(text(), "c");
+    QVERIFY(window_->modified());
+    const QString path = dir_->filePath("new.txt");
+    prompter_->files = {path};
+    prompter_->filter_to_choose = 1;
+    window_->Dispatch(Command::Save);  // no document path: Save As
+    QCOMPARE(prompter_->file_requests.size(), std::size_t{1});
+    const Prompter::FileRequest& asked = prompter_->file_requests[0];
+    QVERIFY(asked.save);
+    QCOMPARE(asked.default_suffix, QStringLiteral("txt"));
+    QCOMPARE(asked.filter_index, 0);
+    QStringList names;
+    for (const auto& f : asked.filters) names << f.name;
+    QCOMPARE(names, (QStringList{"All Orvi Files", "Text Files (*.TXT)", "HTML Files (*.HTM)",
+                                 "All Files (*.*)"}));
+    QCOMPARE(Read(path), Utf16("ab\r\nc", false));
+    QCOMPARE(window_->document_path(), path);
+    QVERIFY(!window_->modified());
+
+    QTest::keyClicks(text(), "d");
+    window_->Dispatch(Command::Save);  // no dialog now
+    QCOMPARE(prompter_->file_requests.size(), std::size_t{1});
+    QCOMPARE(Read(path), Utf16("ab\r\ncd", false));
+    QVERIFY(!window_->modified());
+
+    // The type chosen last is offered by the next dialog, Open included; Save As starts on
+    // the document path.
+    prompter_->files = {QString(), QString()};
+    window_->Dispatch(Command::Open);
+    window_->Dispatch(Command::SaveAs);
+    QCOMPARE(prompter_->file_requests[1].filter_index, 1);
+    QVERIFY(!prompter_->file_requests[1].save);
+    QCOMPARE(prompter_->file_requests[2].path, path);
+  }
+
+  // A failed save says so, keeps the old file byte for byte and the text modified.
+  void FailedSavesKeepTheOldFile() {
+    const QString path = Write("old.txt", Utf16(QStringLiteral("old"), false));
+    Open(path);
+    QTest::keyClicks(text(), QString(3000, 'x'));
+    QVERIFY(window_->modified());
+    const QString folder = dir_->path();
+    const QList<std::pair<const char*, QString>> failures = {
+        {"full disk", QStringLiteral("Could not save file.\ncannot write %1: File too large")
+                          .arg(path)},
+        {"read-only folder",
+         QStringLiteral("Could not save file.\ncannot create a file in %1: Permission denied")
+             .arg(folder)},
+    };
+    for (const auto& [name, message] : failures) {
+      prompter_->questions.clear();
+      prompter_->answers = {Prompter::Answer::Ok};
+      if (QByteArray(name) == "full disk") {
+        oq::testing::FileSizeLimit limit(1000);
+        window_->Dispatch(Command::Save);
+      } else {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        oq::testing::ObeyPermissions obey;
+        window_->Dispatch(Command::Save);
+      }
+      QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      QCOMPARE(prompter_->questions, QStringList{message});
+      QCOMPARE(Read(path), Utf16(QStringLiteral("old"), false));
+      QVERIFY2(window_->modified(), name);
+      QCOMPARE(window_->document_path(), path);
+      QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+    }
+  }
+
+  void ExitWithAndWithoutChanges() {
+    // Unmodified but annotated since the last export: the question too; No ends.
+    window_->LoadText(kLyric);
+    Annotate();
+    prompter_->answers = {Prompter::Answer::No};
+    window_->Dispatch(Command::Exit);
+    QCOMPARE(prompter_->questions, QStringList{"Do you want to save the changes?"});
+    QVERIFY(!window_->isVisible());
+    prompter_->questions.clear();
+
+    // Modified: Cancel stays, Yes saves and stays, Exit again ends without asking.
+    window_->show();
+    const QString path = Write("e.txt", Utf16(QStringLiteral("x"), false));
+    prompter_->answers = {Prompter::Answer::Ok};  // the annotation goes
+    Open(path);
+    QCOMPARE(prompter_->questions, QStringList{kClear});
+    prompter_->questions.clear();
+    QTest::keyClicks(text(), "y");
+    prompter_->answers = {Prompter::Answer::Cancel};
+    window_->Dispatch(Command::Exit);
+    QVERIFY(window_->isVisible());
+    QVERIFY(window_->modified());
+    prompter_->answers = {Prompter::Answer::Yes};
+    window_->Dispatch(Command::Exit);
+    QCOMPARE(prompter_->questions,
+             (QStringList{"Do you want to save the changes?", "Do you want to save the changes?"}));
+    QVERIFY(window_->isVisible());
+    QCOMPARE(Read(path), Utf16(QStringLiteral("yx"), false));
+    window_->Dispatch(Command::Exit);
+    QCOMPARE(prompter_->questions.size(), 2);
+    QVERIFY(!window_->isVisible());
+  }
+
+  void ImportAutoDetectOnAndOff() {
+    const QString bbs_first = QString::fromUtf8(
+        "[ruby][rb]夜空[/rb][rt]よぞら[/rt][/ruby]と<ruby><rb>星</rb><rt>ほし</rt></ruby>");
+    // On: the first ruby tag decides (BBS here, the HTML group stays text).
+    QApplication::clipboard()->setText(bbs_first);
+    window_->Dispatch(Command::ImportFromClipboard);
+    QCOMPARE(window_->tag_type(), 1);
+    QCOMPARE(text()->toPlainText(),
+             QString::fromUtf8("夜空と<ruby><rb>星</rb><rt>ほし</rt></ruby>"));
+    QCOMPARE(window_->list().total_count(), 1);
+    QCOMPARE(window_->table()->rowCount(), 1);
+    QVERIFY(window_->ruby_mode());
+    QVERIFY(window_->table_shown());
+
+    // Off: the Tag Type dialog opens on the detected type; choosing another parses in it.
+    window_->Dispatch(Command::AutoDetect);
+    QVERIFY(!window_->action(Command::AutoDetect)->isChecked());
+    QApplication::clipboard()->setText(QString::fromUtf8("<ruby>星<rt>ほし</rt></ruby> 空(そら)"));
+    int checked_at_start = -1;
+    QString title;
+    QStringList radio_texts;
+    prompter_->answers = {Prompter::Answer::Ok};  // the clearing question: an annotation exists
+    prompter_->other_dialog_scripts.push_back([&](QDialog& d) {
+      auto& dialog = dynamic_cast<TagTypeDialog&>(d);
+      title = dialog.windowTitle();
+      for (int i = 0; i < 3; ++i) {
+        radio_texts << dialog.radio(i)->text();
+        if (dialog.radio(i)->isChecked()) checked_at_start = i;
+      }
+      dialog.radio(2)->click();
+      dialog.ok_button()->click();
+    });
+    window_->Dispatch(Command::ImportFromClipboard);
+    QCOMPARE(title, QStringLiteral("Tag Type "));
+    QCOMPARE(radio_texts, (QStringList{"HTML tags    <ruby>,<rb>,<rt>",
+                                       "VEXA BBS tags    [ruby],[rb],[rt]",
+                                       "Brackets                                  (,)"}));
+    QCOMPARE(checked_at_start, 0);
+    QCOMPARE(window_->tag_type(), 2);
+    QCOMPARE(text()->toPlainText(), QString::fromUtf8("<ruby>星<rt>ほし</rt></ruby> 空"));
+    QCOMPARE(window_->list().total_count(), 1);
+
+    // Cancel: the text as it came, no entries, Ruby Mode on all the same.
+    prompter_->answers = {Prompter::Answer::Ok};
+    prompter_->other_dialog_scripts.push_back(
+        [](QDialog& d) { dynamic_cast<TagTypeDialog&>(d).cancel_button()->click(); });
+    window_->Dispatch(Command::ImportFromClipboard);
+    QCOMPARE(window_->tag_type(), -1);
+    QCOMPARE(text()->toPlainText(), QString::fromUtf8("<ruby>星<rt>ほし</rt></ruby> 空(そら)"));
+    QVERIFY(window_->list().empty());
+    QVERIFY(window_->ruby_mode());
+  }
+
+  void ImportFromFileParsesAndCancelChangesNothing() {
+    prompter_->files = {QString()};
+    window_->Dispatch(Command::ImportFromFile);
+    QVERIFY(!window_->ruby_mode());
+    QVERIFY(window_->document_path().isEmpty());
+
+    const QString path = Write("m.txt", Utf16(QString::fromUtf8("夜空(よぞら)の星"), false));
+    prompter_->files = {path};
+    window_->Dispatch(Command::ImportFromFile);
+    QCOMPARE(text()->toPlainText(), QString::fromUtf8("夜空の星"));
+    QCOMPARE(window_->list().total_count(), 1);
+    QVERIFY(window_->ruby_mode());
+    QCOMPARE(window_->document_path(), path);
+  }
+
+  // The clipboard import asks once on a modified text; it forgets the code page and the bytes.
+  void ClipboardImportOnAModifiedText() {
+    AnswerEncoding(nullptr, Button("Shift-Jis"));
+    Open(Write("s.txt", Encoded(932, QStringLiteral("歌"))));
+    QTest::keyClicks(text(), "a");
+    QVERIFY(window_->modified());
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    prompter_->answers = {Prompter::Answer::Cancel};
+    window_->Dispatch(Command::ImportFromClipboard);
+    QCOMPARE(prompter_->questions, QStringList{kClear});
+    QCOMPARE(text()->toPlainText(), QStringLiteral("a歌"));
+    QVERIFY(!window_->ruby_mode());
+    QCOMPARE(window_->remembered_code_page(), 932u);
+
+    prompter_->answers = {Prompter::Answer::Ok};
+    window_->Dispatch(Command::ImportFromClipboard);
+    QCOMPARE(text()->toPlainText(), QStringLiteral("pasted"));
+    QVERIFY(!window_->modified());
+    QCOMPARE(window_->remembered_code_page(), 0u);
+    QVERIFY(window_->raw_bytes().empty());
+    QVERIFY(!window_->action(Command::Encoding)->isEnabled());
+    QVERIFY(window_->ruby_mode());
+  }
+
+  void AboutFadesInAndOnlyOkCloses() {
+    QString title;
+    QStringList labels;
+    QSize banner;
+    int ticks = 0;
+    double opacity = 0;
+    bool hand = false, open_after_esc = false, open_after_close = false;
+    prompter_->other_dialog_script = [&](QDialog& d) {
+      auto& about = dynamic_cast<AboutDialog&>(d);
+      about.show();
+      title = about.windowTitle();
+      for (QLabel* l : about.findChildren<QLabel*>()) labels << l->text();
+      banner = about.banner()->pixmap().size();
+      hand = about.banner()->cursor().shape() == Qt::PointingHandCursor;
+      QTest::mouseClick(about.banner(), Qt::LeftButton);
+      while (about.fading()) {
+        about.FadeStep();
+        ++ticks;
+      }
+      opacity = about.windowOpacity();
+      QTest::keyClick(&about, Qt::Key_Escape);
+      open_after_esc = about.isVisible();
+      about.close();
+      open_after_close = about.isVisible();
+      about.ok_button()->click();
+    };
+    window_->Dispatch(Command::About);
+    QCOMPARE(title, QStringLiteral("About Orvi"));
+    QVERIFY(labels.contains("Orvi 1.13"));
+    QCOMPARE(banner, QSize(420, 120));
+    QVERIFY(hand);
+    QCOMPARE(prompter_->opened_urls, QList<QUrl>{MainWindow::HomePageUrl()});
+    QCOMPARE(ticks, 127);
+    QCOMPARE(qRound(opacity * 255), 252);
+    QVERIFY(open_after_esc);
+    QVERIFY(open_after_close);
+  }
+
+  void OnlineManualOpensTheBundledPage() {
+    window_->Dispatch(Command::OnlineManual);
+    QCOMPARE(prompter_->opened_urls.size(), 1);
+    const QUrl url = prompter_->opened_urls[0];
+    QVERIFY(url.isLocalFile());
+    QFile manual(url.toLocalFile());
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(manual.readAll());
+    // Every menu command of this window is described.
+    for (QAction* a : window_->findChildren<QAction*>()) {
+      const QString item = a->text().section('\t', 0, 0);
+      if (item.isEmpty() || a->parent() != window_.get()) continue;
+      QVERIFY2(html.contains(item.toHtmlEscaped()), qPrintable(item));
+    }
+  }
+};
+
+QTEST_MAIN(FilesTest)
+#include "files_test.moc"
