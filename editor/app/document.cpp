@@ -72,7 +72,10 @@ bool MainWindow::OpenTextFile() {
 }
 
 void MainWindow::OpenFromArguments(const QStringList& arguments) {
-  if (arguments.size() >= 2 && !arguments[1].isEmpty()) OpenPath(arguments[1]);
+  // Taken whole, blanks included; kept absolute so that Save finds the file from anywhere.
+  if (arguments.size() >= 2 && !arguments[1].isEmpty()) {
+    OpenPath(QFileInfo(arguments[1]).absoluteFilePath());
+  }
 }
 
 bool MainWindow::OpenPath(const QString& path) {
