@@ -742,6 +742,9 @@ void MainWindow::ApplyReadingRoom() {
   // taken there only: outside Ruby Mode the window is left exactly as it is without readings.
   const int room =
       ruby_mode_ && readings_shown_ ? ReadingOverlay::RoomAbove(text_->font()) : 0;
+  // The Verify pane's lines keep level with the text window's, so that the two scroll
+  // together line by line.
+  if (verify_) ReadingOverlay::SetRoom(*verify_->document(), room);
   if (room == reading_room_ && room == 0) return;
   reading_room_ = room;
   const bool replacing = replacing_text_;

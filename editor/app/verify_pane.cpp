@@ -99,6 +99,7 @@ void MainWindow::BuildVerifyText() {
   verify_->PutCaret(0);
   verify_->verticalScrollBar()->setValue(scroll);
   verify_highlight_start_ = verify_highlight_end_ = -1;
+  ApplyReadingRoom();  // the new text has lost the room above its lines
   rebuilding_verify_ = false;
 }
 

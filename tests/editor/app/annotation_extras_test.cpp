@@ -329,6 +329,13 @@ class AnnotationExtrasTest : public QObject {
     QCOMPARE(marks[2].base.right(), marks[3].base.left());
     QVERIFY(marks[2].reading.center().x() < marks[3].reading.center().x());
 
+    // The Verify pane's lines stay level with the text window's.
+    window_->Dispatch(Command::Verify);
+    QTextCursor in_verify(window_->verify_pane()->document());
+    in_verify.setPosition(window_->list().ToVerifyOffset(31));  // line 3
+    QCOMPARE(window_->verify_pane()->cursorRect(in_verify).top(), CaretRect(31).top());
+    window_->Dispatch(Command::VerifyEnd);
+
     // A larger font: larger readings, more room, every mark where the text now is.
     const qreal small_height = marks[0].reading.height();
     prompter_->font_answer = true;
