@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -56,7 +57,7 @@ struct PaintedFigures {
 };
 
 PaintedFigures TimePainted(QApplication& app, orvi::DictionaryCandidates& dictionary,
-                           bool readings) {
+                           bool readings, bool time_undo) {
   constexpr int kLines = 25;
   constexpr int kPerLine = 40;
   AcceptingPrompter prompter;
@@ -128,7 +129,7 @@ PaintedFigures TimePainted(QApplication& app, orvi::DictionaryCandidates& dictio
   }
   figures.caret_dirty_ms = timer.nsecsElapsed() / 1e6 / 1000;
 
-  if (readings) {
+  if (time_undo) {
     // Undo and redo of the 1,000 entries as one step (a Clear).
     window.list().Clear();
     window.table()->RemoveAllRows();
@@ -145,8 +146,24 @@ PaintedFigures TimePainted(QApplication& app, orvi::DictionaryCandidates& dictio
 }
 
 bool ReadingsOnScreen(QApplication& app, orvi::DictionaryCandidates& dictionary) {
-  const PaintedFigures hidden = TimePainted(app, dictionary, false);
-  const PaintedFigures shown = TimePainted(app, dictionary, true);
+  // Three rounds, hidden and shown in turn; the best of each, since the machine is shared.
+  PaintedFigures hidden, shown;
+  for (int round = 0; round < 3; ++round) {
+    const PaintedFigures h = TimePainted(app, dictionary, false, false);
+    const PaintedFigures s = TimePainted(app, dictionary, true, round == 0);
+    const auto best = [round](PaintedFigures& into, const PaintedFigures& f) {
+      if (round == 0) {
+        into = f;
+        return;
+      }
+      into.typing_ms = std::min(into.typing_ms, f.typing_ms);
+      into.caret_ms = std::min(into.caret_ms, f.caret_ms);
+      into.caret_dirty_ms = std::min(into.caret_dirty_ms, f.caret_dirty_ms);
+    };
+    best(hidden, h);
+    best(shown, s);
+  }
+  std::printf("(best of 3 rounds)\n");
   std::printf("1,000 entries on screen, every step painted   readings hidden   readings shown\n");
   std::printf("  typing, per line of 120 code units, painted %8.3f ms       %8.3f ms\n",
               hidden.typing_ms, shown.typing_ms);
@@ -171,6 +188,10 @@ int main(int argc, char** argv) {
   std::printf("dictionary load: %.1f ms (%s)\n", timer.nsecsElapsed() / 1e6,
               loaded ? "ok" : loaded.message.c_str());
 
+  // ORVI_BENCH_SCREEN_ONLY=1 runs only the part with 1,000 entries on screen (for profiling).
+  if (qEnvironmentVariableIsSet("ORVI_BENCH_SCREEN_ONLY")) {
+    return ReadingsOnScreen(app, dictionary) ? 0 : 1;
+  }
   AcceptingPrompter prompter;
   orvi::MainWindow window(&prompter, &dictionary);
   window.resize(1000, 700);
