@@ -357,8 +357,7 @@ void ExportDialog::ChooseCustom(StyleGroup& group) {
                              : QColor(Qt::white);
   if (!context_.prompter->ChooseColour(this, initial, chosen)) return;
   if (!group.custom_added) {
-    group.colours->addItem(QString(), QStringLiteral("custom"));
-    group.colours->setItemText(kCustomIndex, QStringLiteral("custom"));
+    group.colours->addItem(QStringLiteral("custom"));
     group.custom_added = true;
   }
   group.colours->setItemIcon(kCustomIndex, SwatchIcon(chosen));

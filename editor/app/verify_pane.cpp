@@ -81,21 +81,21 @@ void MainWindow::BuildVerifyText() {
   rebuilding_verify_ = true;
   const int scroll = verify_->verticalScrollBar()->value();
   const QString plain = text_->document()->toPlainText();
-  QString out;
-  out.reserve(plain.size() + plain.size() / 4);
-  std::vector<std::pair<std::int32_t, std::int32_t>> readings;
+  verify_->clear();
+  // One edit block: the text between the runs in black, each reading in the annotated colour,
+  // laid out once at the end.
+  const QTextCharFormat black = Plain(Qt::black);
+  const QTextCharFormat annotated = Plain(kAnnotatedColour);
+  QTextCursor cursor(verify_->document());
+  cursor.beginEditBlock();
   qsizetype pos = 0;
   list_.ForEach([&](const RubyEntry& e) {
-    out += QStringView(plain).mid(pos, e.start - pos);
-    const auto start = static_cast<std::int32_t>(out.size());
-    out += ToQString(e.reading);
-    if (!e.reading.empty()) readings.emplace_back(start, static_cast<std::int32_t>(out.size()));
+    if (e.start > pos) cursor.insertText(plain.mid(pos, e.start - pos), black);
+    if (!e.reading.empty()) cursor.insertText(ToQString(e.reading), annotated);
     pos = e.end;
   });
-  out += QStringView(plain).mid(pos);
-  verify_->setPlainText(out);
-  const QTextCharFormat annotated = Plain(kAnnotatedColour);
-  for (const auto& [a, b] : readings) verify_->MergeFormat(a, b, annotated);
+  if (pos < plain.size()) cursor.insertText(plain.mid(pos), black);
+  cursor.endEditBlock();
   verify_->PutCaret(0);
   verify_->verticalScrollBar()->setValue(scroll);
   verify_highlight_start_ = verify_highlight_end_ = -1;
