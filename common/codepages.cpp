@@ -215,6 +215,70 @@ void EncodeUtf8(std::u16string_view text, std::string& out) {
   }
 }
 
+// --- UTF-8 input by our own code ---------------------------------------------------------------
+
+// Decodes well-formed UTF-8 into out, up to the first zero byte. False, with out in any state,
+// at the first ill-formed sequence: such input goes through ICU whole, whose replacement rules
+// then apply, so that every result is ICU's.
+bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
+  constexpr std::size_t kPiece = 16 * 1024;
+  char16_t piece[kPiece + 2];
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  Reserve(out, bytes.size());
+  auto trail = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  while (p < end) {
+    char16_t* q = piece;
+    char16_t* const q_end = piece + kPiece;
+    while (p < end && q < q_end) {
+      const unsigned b = *p;
+      if (b < 0x80) {
+        if (b == 0) {  // the end of the text
+          out.append(piece, static_cast<std::size_t>(q - piece));
+          return true;
+        }
+        *q++ = static_cast<char16_t>(b);
+        ++p;
+        // Runs of ASCII without a zero byte, eight bytes at a time.
+        while (end - p >= 8 && q_end - q >= 8) {
+          std::uint64_t v;
+          std::memcpy(&v, p, 8);
+          const bool high = (v & 0x8080808080808080ULL) != 0;
+          const bool zero = ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+          if (high || zero) break;
+          for (int i = 0; i < 8; ++i) q[i] = p[i];
+          p += 8;
+          q += 8;
+        }
+        continue;
+      }
+      const std::ptrdiff_t left = end - p;
+      if (b >= 0xC2 && b <= 0xDF) {
+        if (left < 2 || !trail(p[1])) return false;
+        *q++ = static_cast<char16_t>((b & 0x1F) << 6 | (p[1] & 0x3F));
+        p += 2;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        if (left < 3 || !trail(p[1]) || !trail(p[2])) return false;
+        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] > 0x9F)) return false;
+        *q++ = static_cast<char16_t>((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+        p += 3;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        if (left < 4 || !trail(p[1]) || !trail(p[2]) || !trail(p[3])) return false;
+        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F)) return false;
+        const std::uint32_t c = (b & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 |
+                                (p[3] & 0x3F);
+        *q++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        *q++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        p += 4;
+      } else {
+        return false;
+      }
+    }
+    out.append(piece, static_cast<std::size_t>(q - piece));
+  }
+  return true;
+}
+
 // --- control characters of the IBM-derived converters ----------------------------------------
 
 // ICU's converters for the PC code pages (437, 850, 866) and for 932 follow IBM's habit of
@@ -408,26 +472,29 @@ class DoubleByteTable {
 // Both ICU paths convert through a small buffer and append, so that the result is written
 // once; the room reserved up front fits what most texts need and grows by doubling otherwise.
 // Writes U+FFFD for every byte sequence the code page cannot decode.
-void SubstituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
-                                    int32_t, UConverterCallbackReason reason, UErrorCode* err) {
+// The context, when given, counts the substitutions.
+void SubstituteReplacementCharacter(const void* context, UConverterToUnicodeArgs* args,
+                                    const char*, int32_t, UConverterCallbackReason reason,
+                                    UErrorCode* err) {
   if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR) {
+    if (context != nullptr) ++*static_cast<std::size_t*>(const_cast<void*>(context));
     *err = U_ZERO_ERROR;
     const UChar replacement = 0xFFFD;
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, err);
   }
 }
 
-bool DecodeWithIcu(const CodePageEntry& e, std::string_view bytes, std::u16string& out) {
+bool DecodeWithIcu(const CodePageEntry& e, std::string_view bytes, std::u16string& out,
+                   std::size_t& replaced) {
   ConverterPtr conv = OpenConverter(e);
   if (!conv) return false;
-  if (RotatesControls(e.number)) {
-    // These converters substitute U+001A for what they cannot decode, which the undoing of
-    // the rotation could not tell from the byte 7F; U+FFFD says plainly what happened.
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_setToUCallBack(conv.get(), SubstituteReplacementCharacter, nullptr, nullptr, nullptr,
-                        &err);
-    if (U_FAILURE(err)) return false;
-  }
+  // Some converters substitute U+001A for what they cannot decode, which cannot be told from
+  // a real control character (nor, where the controls are rotated, from the byte 7F); U+FFFD
+  // says plainly what happened, and every substitution is counted.
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setToUCallBack(conv.get(), SubstituteReplacementCharacter, &replaced, nullptr, nullptr,
+                      &err);
+  if (U_FAILURE(err)) return false;
   Reserve(out, bytes.size() + 2);
   UChar piece[16 * 1024];
   const char* src = bytes.data();
@@ -445,26 +512,38 @@ bool DecodeWithIcu(const CodePageEntry& e, std::string_view bytes, std::u16strin
 // Writes the substitution bytes for every character the code page cannot represent. ICU's own
 // substitution silently drops default-ignorable characters (U+FEFF, U+200B, ...), which would
 // lose them without a trace and can even leave nothing of a text.
-void SubstituteEveryCharacter(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
-                              UChar32, UConverterCallbackReason reason, UErrorCode* err) {
+// The context, when given, counts the substitutions.
+void SubstituteEveryCharacter(const void* context, UConverterFromUnicodeArgs* args, const UChar*,
+                              int32_t, UChar32, UConverterCallbackReason reason, UErrorCode* err) {
   if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR) {
+    if (context != nullptr) ++*static_cast<std::size_t*>(const_cast<void*>(context));
     *err = U_ZERO_ERROR;
     ucnv_cbFromUWriteSub(args, 0, err);
   }
 }
 
-bool EncodeWithIcu(const CodePageEntry& e, std::u16string_view text, std::string& out) {
+// A converter for encoding: characters the code page cannot represent, and unpaired
+// surrogates, become "?" (counted in *substituted when given); like the platform conversion
+// with no flags, a close match is written where the code page has one (WAVE DASH and MINUS
+// SIGN in Shift-JIS, an accented letter as its base letter), so that common lyric punctuation
+// from Unicode sources is not lost as "?".
+ConverterPtr OpenEncoder(const CodePageEntry& e, std::size_t* substituted) {
   ConverterPtr conv = OpenConverter(e);
+  if (!conv) return nullptr;
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setSubstChars(conv.get(), "?", 1, &err);
+  ucnv_setFallback(conv.get(), true);
+  ucnv_setFromUCallBack(conv.get(), SubstituteEveryCharacter, substituted, nullptr, nullptr,
+                        &err);
+  if (U_FAILURE(err)) return nullptr;
+  return conv;
+}
+
+bool EncodeWithIcu(const CodePageEntry& e, std::u16string_view text, std::string& out,
+                   std::size_t& substituted) {
+  ConverterPtr conv = OpenEncoder(e, &substituted);
   if (!conv) return false;
   UErrorCode err = U_ZERO_ERROR;
-  // Characters the code page cannot represent, and unpaired surrogates, become "?".
-  ucnv_setSubstChars(conv.get(), "?", 1, &err);
-  // Like the platform conversion with no flags, write a close match where the code page has
-  // one (WAVE DASH and MINUS SIGN in Shift-JIS, an accented letter as its base letter), so
-  // that common lyric punctuation from Unicode sources is not lost as "?".
-  ucnv_setFallback(conv.get(), true);
-  ucnv_setFromUCallBack(conv.get(), SubstituteEveryCharacter, nullptr, nullptr, nullptr, &err);
-  if (U_FAILURE(err)) return false;
   Reserve(out, text.size() * 2 + 16);
   char piece[32 * 1024];
   const UChar* src = reinterpret_cast<const UChar*>(text.data());
@@ -478,6 +557,116 @@ bool EncodeWithIcu(const CodePageEntry& e, std::u16string_view text, std::string
     return U_SUCCESS(err);
   }
 }
+
+// --- encoding to the double-byte code pages by table ------------------------------------------
+
+// Encoding to 932, 936, 949 and 950 writes one or two bytes for each UTF-16 unit. The table of
+// every BMP character is read once from ICU, with the same close matches and substitutions as
+// the ICU path, so that the results are identical; a text with surrogates (which these code
+// pages cannot represent either) goes through ICU whole.
+class DoubleByteEncoder {
+ public:
+  static const DoubleByteEncoder* For(const CodePageEntry& e) {
+    struct Slot {
+      std::once_flag once;
+      std::unique_ptr<DoubleByteEncoder> table;
+    };
+    static Slot slots[4];
+    int index = -1;
+    switch (e.number) {
+      case 932: index = 0; break;
+      case 936: index = 1; break;
+      case 949: index = 2; break;
+      case 950: index = 3; break;
+      default: return nullptr;
+    }
+    Slot& slot = slots[index];
+    std::call_once(slot.once, [&] { slot.table = Build(e); });
+    return slot.table.get();
+  }
+
+  // Encodes text, which holds no U+0000, and adds the number of "?" substitutions to
+  // *substituted. False, with out in any state, at the first surrogate.
+  bool EncodeAll(std::u16string_view text, std::string& out, std::size_t& substituted) const {
+    constexpr std::size_t kPiece = 16 * 1024;
+    unsigned char piece[2 * kPiece];
+    Reserve(out, text.size() * 2);
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+      const char16_t* const limit = end - p > static_cast<std::ptrdiff_t>(kPiece) ? p + kPiece : end;
+      unsigned char* q = piece;
+      while (p < limit) {
+        const char16_t c = *p;
+        if (c < 0x80 && ascii_identity_) {
+          *q++ = static_cast<unsigned char>(c);
+          ++p;
+          continue;
+        }
+        const std::uint16_t code = code_[c];
+        if (code == kUnmapped) {
+          if (c >= 0xD800 && c <= 0xDFFF) return false;
+          *q++ = '?';
+          ++substituted;
+        } else if (code < 0x100) {
+          *q++ = static_cast<unsigned char>(code);
+        } else {
+          *q++ = static_cast<unsigned char>(code >> 8);
+          *q++ = static_cast<unsigned char>(code & 0xFF);
+        }
+        ++p;
+      }
+      out.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(q - piece));
+    }
+    return true;
+  }
+
+  DoubleByteEncoder() { code_.fill(kUnmapped); }
+
+ private:
+  static constexpr std::uint16_t kUnmapped = 0;
+
+  static std::unique_ptr<DoubleByteEncoder> Build(const CodePageEntry& e) {
+    ConverterPtr conv = OpenConverter(e);
+    if (!conv) return nullptr;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFallback(conv.get(), true);
+    ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    if (U_FAILURE(err)) return nullptr;
+    auto t = std::make_unique<DoubleByteEncoder>();
+    for (std::uint32_t u = 1; u <= 0xFFFF; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      const UChar in = RotatesControls(e.number) ? RotateForEncoding(static_cast<char16_t>(u))
+                                                 : static_cast<UChar>(u);
+      char bytes[8];
+      char* dst = bytes;
+      const UChar* src = &in;
+      err = U_ZERO_ERROR;
+      ucnv_resetFromUnicode(conv.get());
+      ucnv_fromUnicode(conv.get(), &dst, bytes + sizeof bytes, &src, &in + 1, nullptr, true, &err);
+      const auto n = dst - bytes;
+      // No match: "?". (Default-ignorable characters come back as nothing at all.)
+      if (U_FAILURE(err) || n == 0) continue;
+      const auto b0 = static_cast<unsigned char>(bytes[0]);
+      const auto b1 = static_cast<unsigned char>(bytes[1]);
+      if (n == 1 && b0 != 0) {
+        t->code_[u] = b0;
+      } else if (n == 2 && b0 != 0) {
+        t->code_[u] = static_cast<std::uint16_t>(b0 << 8 | b1);
+      } else {
+        return nullptr;  // an output these tables cannot hold: ICU does all of it
+      }
+    }
+    t->ascii_identity_ = true;
+    for (std::uint32_t u = 1; u < 0x80; ++u) {
+      if (t->code_[u] != u) t->ascii_identity_ = false;
+    }
+    return t;
+  }
+
+  std::array<std::uint16_t, 65536> code_;  // kUnmapped, a single byte, or lead << 8 | trail
+  bool ascii_identity_ = false;
+};
 
 std::string UpperAlnum(std::string_view s) {
   std::string r;
@@ -553,19 +742,22 @@ CodePage AnsiCodePage() {
   return cp;
 }
 
-bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out) {
+bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out, std::size_t* replaced) {
   out.clear();
+  std::size_t replacements = 0;
+  if (replaced != nullptr) *replaced = 0;
   const CodePageEntry* e = FindEntry(cp);
   if (e == nullptr) return false;
   if (cp == kCodePageUtf16Le || cp == kCodePageUtf16Be) {
     DecodeUtf16(bytes, cp == kCodePageUtf16Be, out);
   } else {
+    if (cp == kCodePageUtf8 && DecodeUtf8(bytes, out)) return !out.empty();
     if (const DoubleByteTable* table = DoubleByteTable::For(*e);
         table != nullptr && table->DecodeAll(bytes, out)) {
       return !out.empty();
     }
     out.clear();  // whatever the tables decoded before they gave up
-    if (!DecodeWithIcu(*e, bytes, out)) {
+    if (!DecodeWithIcu(*e, bytes, out, replacements)) {
       out.clear();
       return false;
     }
@@ -576,11 +768,14 @@ bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out) {
   // The text ends at its first U+0000; an empty text is no text.
   const std::size_t nul = out.find(u'\0');
   if (nul != std::u16string::npos) out.resize(nul);
+  if (replaced != nullptr) *replaced = replacements;
   return !out.empty();
 }
 
-bool EncodeText(CodePage cp, std::u16string_view text, std::string& out) {
+bool EncodeText(CodePage cp, std::u16string_view text, std::string& out, std::size_t* substituted) {
   out.clear();
+  std::size_t substitutions = 0;
+  if (substituted != nullptr) *substituted = 0;
   const CodePageEntry* e = FindEntry(cp);
   if (e == nullptr) return false;
   if (cp == kCodePageUtf16Le || cp == kCodePageUtf16Be) {
@@ -595,16 +790,25 @@ bool EncodeText(CodePage cp, std::u16string_view text, std::string& out) {
   }
   const std::size_t nul = text.find(u'\0');
   if (nul != std::u16string_view::npos) text = text.substr(0, nul);
+  // The table holds the control characters with their rotation already done.
+  if (const DoubleByteEncoder* table = DoubleByteEncoder::For(*e);
+      table != nullptr && table->EncodeAll(text, out, substitutions)) {
+    if (substituted != nullptr) *substituted = substitutions;
+    return !out.empty();
+  }
+  out.clear();  // whatever the table encoded before it met a surrogate
+  substitutions = 0;
   std::u16string rotated;
   if (RotatesControls(cp) && text.find_first_of(u"\u001A\u001C\u007F") != std::u16string_view::npos) {
     rotated.assign(text);
     for (char16_t& c : rotated) c = RotateForEncoding(c);
     text = rotated;
   }
-  if (!EncodeWithIcu(*e, text, out)) {
+  if (!EncodeWithIcu(*e, text, out, substitutions)) {
     out.clear();
     return false;
   }
+  if (substituted != nullptr) *substituted = substitutions;
   return !out.empty();
 }
 

@@ -37,12 +37,16 @@ CodePage CodePageOfCharset(std::string_view charset);
 // Decodes bytes in code page cp; 1200 and 1201 take the bytes as UTF-16 code units (an odd
 // final byte makes a last unit), bytes a code page cannot decode become replacement characters.
 // The text ends at its first U+0000. Fails (false) for an unknown code page or an empty text.
-bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out);
+// When replaced is given it receives how many replacement characters stand for undecodable
+// input.
+bool DecodeBytes(CodePage cp, std::string_view bytes, std::u16string& out,
+                 std::size_t* replaced = nullptr);
 
 // Encodes text in code page cp, without signature; characters the code page cannot represent
 // become "?". The whole encoding is delivered, however long. 1200 and 1201 write every code unit;
 // any other code page ends at the text's first U+0000. Fails (false) for an unknown code page or
-// an empty result.
-bool EncodeText(CodePage cp, std::u16string_view text, std::string& out);
+// an empty result. When substituted is given it receives how many characters became "?".
+bool EncodeText(CodePage cp, std::u16string_view text, std::string& out,
+                std::size_t* substituted = nullptr);
 
 }  // namespace common

@@ -103,8 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto text = quenlite::DecodeSource(bytes, settings, log);
   Check(log.lines == 1);
   if (!text) return 0;
-  Check(!text->empty());
   Check(text->find(u'\0') == std::u16string::npos);
+  if (text->empty()) {  // an empty file, or a signature alone: an empty destination
+    const auto out = quenlite::EncodeDestination(*text, settings.dest_code_page);
+    Check(out.has_value() && out->size() <= 2);
+    return 0;
+  }
 
   const auto out = quenlite::EncodeDestination(*text, settings.dest_code_page);
   if (out) {

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6opengl6-dev
   liblzma-dev xz-utils
-  libicu-dev
+  libicu-dev icu-devtools
   libopencc-dev opencc
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fontconfig

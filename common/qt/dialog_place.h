@@ -8,10 +8,13 @@ namespace common::qt {
 
 // Moves a dialog that is about to be shown: centred on `owner` the first time (and that place
 // remembered), afterwards where it was last remembered. Call it after the dialog has its size
-// (the helper lays the dialog out first when it has not been shown yet).
+// (the helper lays the dialog out first when it has not been shown yet). The place is that of
+// the dialog's client area, so that it is the same whether or not the window already has its
+// frame when it is placed.
 void PlaceDialog(common::RememberedPlace& place, QWidget* dialog, const QWidget* owner);
 
-// Remembers where the dialog stands now; call it when the dialog closes through a button.
+// Remembers where the dialog's client area stands now; call it when the dialog closes through
+// a button.
 void RememberPlace(const QWidget* dialog, common::RememberedPlace& place);
 
 // A widget's outer rectangle on the screen, frame included.

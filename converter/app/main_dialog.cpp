@@ -99,6 +99,16 @@ bool IsUserInput(QEvent::Type type) {
 
 }  // namespace
 
+namespace {
+
+// Narrow margins and spacing inside a group box.
+void Compact(QLayout* layout) {
+  layout->setContentsMargins(8, 4, 8, 4);
+  layout->setSpacing(3);
+}
+
+}  // namespace
+
 MainDialog::MainDialog(Prompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -118,10 +128,7 @@ MainDialog::MainDialog(Prompts& prompts, QWidget* parent)
   });
   connect(&runner_, &BatchRunner::fileStarted, this,
           [this](int processed) { c_.progress->setValue(processed); });
-  connect(&runner_, &BatchRunner::finished, this, [this] {
-    unsetCursor();
-    emit batchFinished();
-  });
+  connect(&runner_, &BatchRunner::finished, this, &MainDialog::BatchFinished);
   qApp->installEventFilter(this);
 
   settings_.Reset();
@@ -156,6 +163,7 @@ void MainDialog::BuildControls() {
                                 QStringLiteral("VEXA BBS Tags"), QStringLiteral("Brackets")});
   {
     auto* grid = new QGridLayout(source);
+    Compact(grid);
     auto* modes = new QHBoxLayout;
     modes->addWidget(c_.from_files);
     modes->addWidget(c_.from_directory);
@@ -191,6 +199,7 @@ void MainDialog::BuildControls() {
                                      QStringLiteral("VEXA BBS Tags"), QStringLiteral("Brackets")});
   {
     auto* grid = new QGridLayout(destination);
+    Compact(grid);
     grid->addWidget(c_.destination_path, 0, 0, 1, 2);
     grid->addWidget(c_.destination_browse, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Encoding"), destination), 1, 0);
@@ -229,7 +238,9 @@ void MainDialog::BuildControls() {
   c_.start = new QPushButton(QStringLiteral("Start"), options);
   {
     auto* row = new QHBoxLayout(options);
+    Compact(row);
     auto* boxes = new QVBoxLayout;
+    boxes->setSpacing(0);  // check boxes carry their own room
     for (QCheckBox* b : {c_.show_status, c_.content_conversion, c_.file_name_conversion,
                          c_.format_conversion, c_.tag_type_conversion, c_.split_album,
                          c_.auto_rename, c_.force_unicode, c_.add_break})
@@ -259,8 +270,11 @@ void MainDialog::BuildControls() {
   auto* credits = new QLabel(QStringLiteral("Thanks to everyone who sent lyrics and reports."), this);
   auto* contact = new QLabel(QStringLiteral("Questions and bug reports: see the home page."), this);
 
+  // Spacing is kept tight so that the whole dialog, Start included, fits a 768-pixel screen.
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->setSpacing(3);
+  layout->setContentsMargins(9, 6, 9, 6);
   layout->addWidget(source);
   layout->addWidget(destination);
   layout->addWidget(options);
@@ -271,9 +285,12 @@ void MainDialog::BuildControls() {
   links->addStretch();
   links->addWidget(c_.manual);
   layout->addLayout(links);
-  layout->addWidget(rights);
-  layout->addWidget(credits);
-  layout->addWidget(contact);
+  auto* notes = new QVBoxLayout;
+  notes->setSpacing(0);
+  notes->addWidget(rights);
+  notes->addWidget(credits);
+  notes->addWidget(contact);
+  layout->addLayout(notes);
   for (QWidget* w : {static_cast<QWidget*>(source), static_cast<QWidget*>(destination),
                      static_cast<QWidget*>(options)})
     w->setMinimumWidth(420);
@@ -573,7 +590,28 @@ void MainDialog::Start() {
     status_->activateWindow();
   }
   setCursor(Qt::BusyCursor);
+  batch_lines_.clear();
   runner_.Start(settings_, selection_, save_question_);
+}
+
+// Every batch ends with a summary line. When files failed while the Status window is off, a
+// message box says so and offers to show the window with this batch's lines.
+void MainDialog::BatchFinished(const BatchSummary& summary) {
+  unsetCursor();
+  LogLine(QString::fromStdU16String(SummaryLine(summary)));
+  if (summary.failed > 0 && !settings_.show_status_window) {
+    const QString text =
+        QStringLiteral("%1 of %2 files could not be converted.\n\nShow the status window?")
+            .arg(summary.failed)
+            .arg(summary.processed);
+    if (prompts_.AskYesNo(this, QStringLiteral("Quenlite"), text)) {
+      settings_.show_status_window = true;
+      for (const QString& line : batch_lines_) status_->AppendLine(line);
+      RefreshControls();
+    }
+  }
+  batch_lines_.clear();
+  emit batchFinished();
 }
 
 void MainDialog::Reset() {
@@ -600,9 +638,11 @@ void MainDialog::VersionHistory() {
   common::qt::ShowVersionHistory(this, QuenliteHistory(), history_place_);
 }
 
-// Lines offered while the Status window is switched off are dropped.
+// Lines offered while the Status window is switched off are not shown; the current batch's
+// are kept until it ends, for the offer to show them.
 void MainDialog::LogLine(const QString& line) {
   if (settings_.show_status_window) status_->AppendLine(line);
+  else batch_lines_ << line;
 }
 
 void MainDialog::reject() {}

@@ -131,6 +131,7 @@ class MainDialog : public QDialog {
   void ClearDestination();
   void UpdateMoreLink();
   void LogLine(const QString& line);
+  void BatchFinished(const BatchSummary& summary);
 
   Prompts& prompts_;
   Settings settings_;
@@ -143,6 +144,9 @@ class MainDialog : public QDialog {
   common::RememberedPlace save_place_;
   common::RememberedPlace history_place_;  // shared by Version History and Advanced Options
   SaveDialogQuestion save_question_;
+  // The lines of the batch under way, kept while the Status window is off, so that they can
+  // be shown when the user asks to see why files failed.
+  QStringList batch_lines_;
   bool centred_ = false;
   bool status_placed_ = false;
   bool was_minimized_ = false;

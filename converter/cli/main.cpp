@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -73,34 +74,24 @@ class PrintedLog : public quenlite::StatusLog {
     if (quiet_) return;
     if (shares_terminal_) bar_.Clear();
     const std::string text = Utf8(line) + '\n';
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && write_error_ == 0) {
+      write_error_ = errno != 0 ? errno : EIO;
+    }
     if (shares_terminal_) {
       std::fflush(stdout);
       bar_.Redraw();
     }
   }
 
+  // The error of the first write that failed; 0 when none did.
+  int write_error() const { return write_error_; }
+
  private:
   bool quiet_;
   ProgressBar& bar_;
   bool shares_terminal_;
+  int write_error_ = 0;
 };
-
-// "NAME (2).EXT", "NAME (3).EXT", ...: the first that is free.
-std::u16string FirstFreeName(std::u16string_view path) {
-  const std::size_t slash = path.find_last_of(u'/');
-  const std::size_t name_start = slash == std::u16string_view::npos ? 0 : slash + 1;
-  std::size_t dot = path.find_last_of(u'.');
-  if (dot == std::u16string_view::npos || dot <= name_start) dot = path.size();
-  const std::u16string_view stem = path.substr(0, dot);
-  const std::u16string_view extension = path.substr(dot);
-  for (unsigned n = 2;; ++n) {
-    std::u16string candidate(stem);
-    for (char c : " (" + std::to_string(n) + ")") candidate.push_back(static_cast<char16_t>(c));
-    candidate += extension;
-    if (!quenlite::PathExists(candidate)) return candidate;
-  }
-}
 
 // Answers the question about an existing destination from the --exists policy; "ask" reads
 // the answer from standard input, prompting on standard error.
@@ -115,7 +106,7 @@ class CliSaveQuestion : public quenlite::SaveQuestion {
       case ExistsPolicy::Skip: answer.choice = quenlite::SaveChoice::Skip; break;
       case ExistsPolicy::Rename:
         answer.choice = quenlite::SaveChoice::Rename;
-        answer.new_path = FirstFreeName(pending_path);
+        answer.new_path = quenlite::FirstFreeName(pending_path);
         break;
       case ExistsPolicy::Ask:
         bar_.Clear();
@@ -195,6 +186,14 @@ void RequestHugePages(char** argv) {
   ::execv("/proc/self/exe", argv);
 }
 
+// An interrupted batch removes the temporary file it was writing, then ends as the signal
+// would have ended it.
+extern "C" void EndOnSignal(int signal_number) {
+  quenlite::RemovePendingTemporaryFile();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +201,7 @@ int main(int argc, char** argv) {
   // A file size limit makes the write fail (logged as a failed write, the old file kept)
   // instead of ending the whole batch halfway through a file.
   std::signal(SIGXFSZ, SIG_IGN);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, EndOnSignal);
   std::vector<std::string> args(argv + 1, argv + argc);
   CliOptions options;
   std::string error;
@@ -235,6 +235,17 @@ int main(int argc, char** argv) {
   const quenlite::BatchSummary summary =
       quenlite::RunBatch(options.settings, options.selection, log, question, &bar);
   bar.Finish();
-  std::fflush(stdout);
+  // A log that could not be written (a full disk, a closed output) fails the run, as it would
+  // any other tool's.
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int flush_error = errno;
+  if (log.write_error() != 0 || !flushed || std::ferror(stdout) != 0) {
+    const int error = log.write_error() != 0 ? log.write_error()
+                      : flush_error != 0      ? flush_error
+                                              : EIO;
+    std::fprintf(stderr, "quenlite-cli: write error: %s\n", std::strerror(error));
+    return 1;
+  }
   return summary.failed == 0 ? 0 : 1;
 }

@@ -59,10 +59,11 @@ constexpr const char kUsage[] =
     "Without -q the status log is printed on standard output, one line per step; on a\n"
     "terminal a progress bar is drawn on standard error. Every file is written through a\n"
     "temporary file in its destination folder: a failed write leaves an existing file as it\n"
-    "was.\n"
+    "was, a new file never replaces one that appeared meanwhile, and a file this run wrote is\n"
+    "never replaced by it (the next file takes \"NAME (2).EXT\").\n"
     "\n"
-    "Exit status: 0 when every file was written or skipped by choice, 1 when any file failed,\n"
-    "2 for a usage error.\n";
+    "Exit status: 0 when every file was written or skipped by choice, 1 when any file failed\n"
+    "or the status log could not be written, 2 for a usage error.\n";
 
 bool IsFolder(const std::string& path) {
   struct stat st {};

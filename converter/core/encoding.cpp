@@ -1,5 +1,7 @@
 #include "converter/core/encoding.h"
 
+#include <cstring>
+
 namespace quenlite {
 namespace {
 
@@ -8,23 +10,69 @@ constexpr char16_t kFound[] = u"  check unicode signature: found.";
 constexpr char16_t kReverseFound[] = u"  check unicode signature: reverse signature found.";
 constexpr char16_t kNotFound[] = u"  check unicode signature: not found.";
 
-std::optional<std::u16string> Decode(common::CodePage cp, std::string_view bytes) {
+bool IsUtf16(common::CodePage cp) {
+  return cp == common::kCodePageUtf16Le || cp == common::kCodePageUtf16Be;
+}
+
+// Whether bytes hold a zero byte, or for UTF-16 a zero code unit (an odd final zero byte too).
+bool HoldsZero(common::CodePage cp, std::string_view bytes) {
+  if (!IsUtf16(cp)) return std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
+  const std::size_t pairs = bytes.size() / 2;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) return true;
+  }
+  return bytes.size() % 2 != 0 && bytes.back() == 0;
+}
+
+std::optional<std::u16string> Decode(common::CodePage cp, std::string_view bytes,
+                                     DecodeDetails& details) {
+  details.code_page = cp;
+  if (cp == common::kCodePageUtf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (HoldsZero(cp, bytes)) {
+    details.zero = true;
+    return std::nullopt;
+  }
+  if (bytes.empty()) return std::u16string();
   std::u16string text;
-  if (!common::DecodeBytes(cp, bytes, text)) return std::nullopt;
+  if (!common::DecodeBytes(cp, bytes, text, &details.replaced)) return std::nullopt;
   return text;
+}
+
+// "950 (Traditional Chinese Big5)": the number and the part of its display name that names
+// the character set.
+std::u16string ShortName(common::CodePage cp) {
+  const std::u16string display = common::CodePageDisplayName(cp);
+  std::u16string number;
+  for (char c : std::to_string(cp)) number.push_back(static_cast<char16_t>(c));
+  const std::size_t open = display.find(u'(');
+  if (open == std::u16string::npos || display.size() < open + 2) return number;
+  std::u16string name = display.substr(open + 1, display.size() - open - 2);
+  const std::size_t dash = name.find(u" - ");
+  if (dash != std::u16string::npos) name.erase(0, dash + 3);
+  return number + u" (" + name + u")";
+}
+
+std::u16string Count(std::size_t n) {
+  std::u16string s;
+  for (char c : std::to_string(n)) s.push_back(static_cast<char16_t>(c));
+  return s;
 }
 
 }  // namespace
 
 std::optional<std::u16string> DecodeSource(std::string_view bytes, const EncodingSettings& settings,
-                                           StatusLog& log, SignatureCheck* check) {
+                                           StatusLog& log, SignatureCheck* check,
+                                           DecodeDetails* details) {
+  DecodeDetails unused;
+  DecodeDetails& d = details != nullptr ? *details : unused;
+  d = DecodeDetails{};
   auto report = [&](SignatureCheck c, const char16_t* line) {
     if (check != nullptr) *check = c;
     log.LogStatus(line);
   };
   if (!settings.force_unicode_check) {
     report(SignatureCheck::kBypassed, kBypassed);
-    return Decode(settings.source_code_page, bytes);
+    return Decode(settings.source_code_page, bytes, d);
   }
   // Only the two signature bytes decide; whatever follows them is decoded as UTF-16.
   if (bytes.size() >= 2) {
@@ -32,23 +80,41 @@ std::optional<std::u16string> DecodeSource(std::string_view bytes, const Encodin
     const auto b1 = static_cast<unsigned char>(bytes[1]);
     if (b0 == 0xFE && b1 == 0xFF) {
       report(SignatureCheck::kReverseFound, kReverseFound);
-      return Decode(common::kCodePageUtf16Be, bytes.substr(2));
+      return Decode(common::kCodePageUtf16Be, bytes.substr(2), d);
     }
     if (b0 == 0xFF && b1 == 0xFE) {
       report(SignatureCheck::kFound, kFound);
-      return Decode(common::kCodePageUtf16Le, bytes.substr(2));
+      return Decode(common::kCodePageUtf16Le, bytes.substr(2), d);
     }
   }
   report(SignatureCheck::kNotFound, kNotFound);
-  return Decode(settings.source_code_page, bytes);
+  return Decode(settings.source_code_page, bytes, d);
 }
 
-std::optional<std::string> EncodeDestination(std::u16string_view text, common::CodePage dest_code_page) {
+std::optional<std::string> EncodeDestination(std::u16string_view text, common::CodePage dest_code_page,
+                                             std::size_t* substituted) {
+  if (substituted != nullptr) *substituted = 0;
   std::string body;
-  if (!common::EncodeText(dest_code_page, text, body)) return std::nullopt;
+  if (text.empty()) {
+    if (!common::IsCodePageAvailable(dest_code_page)) return std::nullopt;
+  } else if (!common::EncodeText(dest_code_page, text, body, substituted)) {
+    return std::nullopt;
+  }
   if (dest_code_page == common::kCodePageUtf16Le) return "\xFF\xFE" + body;
   if (dest_code_page == common::kCodePageUtf16Be) return "\xFE\xFF" + body;
   return body;
+}
+
+std::u16string EncodeLossLine(common::CodePage cp, std::size_t count) {
+  return u"    " + Count(count) + (count == 1 ? u" character has" : u" characters have") +
+         u" no match in " + ShortName(cp) + u" and " + (count == 1 ? u"was" : u"were") +
+         u" written as \"?\"";
+}
+
+std::u16string DecodeLossLine(common::CodePage cp, std::size_t count) {
+  return u"    " + Count(count) + (count == 1 ? u" byte sequence has" : u" byte sequences have") +
+         u" no match in " + ShortName(cp) + u" and " + (count == 1 ? u"was" : u"were") +
+         u" read as U+FFFD";
 }
 
 }  // namespace quenlite

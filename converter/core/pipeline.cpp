@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -76,50 +79,116 @@ void CutAtNul(std::u16string& text) {
   if (end != std::u16string::npos) text.resize(end);
 }
 
+std::u16string U16(std::string_view ascii) { return FromFileSystemName(ascii); }
+
+// The system's reason for an error number, as the log shows it.
+std::u16string SystemReason(int error) {
+  if (error == ENOMEM) return u"Not enough memory";
+  return U16(std::strerror(error));
+}
+
 enum class TempResult { Written, OpenFailed, WriteFailed };
 
-// Writes every byte to fd; false when a write fails or writes nothing (a full disk).
+// Writes every byte to fd; false when a write fails or writes nothing (a full disk), with
+// errno set.
 bool WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
 }
 
-// Writes bytes to a new temporary file in folder. On success temp_path names it; on failure
-// nothing is left behind.
+// The temporary file being written, for RemovePendingTemporaryFile. One batch at a time owns
+// the slot (the command-line program runs one); others write without it.
+char g_pending_temp[4096];
+std::atomic<bool> g_pending_claimed{false};
+std::atomic<bool> g_pending_set{false};
+
+class PendingTemporary {
+ public:
+  // Claims the slot and fills it with the template, which mkostemp then completes in place.
+  explicit PendingTemporary(const std::string& templ) {
+    bool expected = false;
+    if (templ.size() < sizeof g_pending_temp &&
+        g_pending_claimed.compare_exchange_strong(expected, true)) {
+      std::memcpy(g_pending_temp, templ.c_str(), templ.size() + 1);
+      owns_ = true;
+      g_pending_set.store(true);
+    }
+  }
+  ~PendingTemporary() { Release(); }
+  char* name() { return owns_ ? g_pending_temp : nullptr; }
+  void Release() {
+    if (!owns_) return;
+    g_pending_set.store(false);
+    g_pending_claimed.store(false);
+    owns_ = false;
+  }
+
+ private:
+  bool owns_ = false;
+};
+
+// Writes bytes to a new temporary file in folder with the given permissions. On success
+// temp_path names it; on failure nothing is left behind and errno says why.
 TempResult WriteTemporary(const std::string& folder, std::string_view bytes, mode_t mode,
-                          std::string& temp_path) {
+                          std::string& temp_path, PendingTemporary& pending) {
   temp_path = folder + "/.quenlite-XXXXXX";
-  const int fd = ::mkostemp(temp_path.data(), O_CLOEXEC);
+  char* name = pending.name();
+  if (name != nullptr) std::memcpy(name, temp_path.c_str(), temp_path.size() + 1);
+  const int fd = ::mkostemp(name != nullptr ? name : temp_path.data(), O_CLOEXEC);
   if (fd < 0) return TempResult::OpenFailed;
-  bool complete = WriteAll(fd, bytes);
-  if (complete && ::fchmod(fd, mode) != 0) complete = false;
-  if (::close(fd) != 0) complete = false;
+  if (name != nullptr) temp_path = name;
+  bool complete = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
+  int why = complete ? 0 : errno;
+  if (::close(fd) != 0 && complete) {
+    complete = false;
+    why = errno;
+  }
   if (!complete) {
     ::unlink(temp_path.c_str());
+    errno = why;
     return TempResult::WriteFailed;
   }
   return TempResult::Written;
 }
 
-// Creates a file that does not exist yet at path and writes bytes to it, failing when
-// something appears at path in the meantime. Nothing existed there, so nothing can be lost:
-// the file is written in place (no temporary file and rename, which cost as much as the
-// conversion itself for small files) and removed again when the write fails.
-TempResult WriteNewFile(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return TempResult::OpenFailed;
-  const bool complete = WriteAll(fd, bytes);
-  if (::close(fd) != 0 || !complete) {
-    ::unlink(path.c_str());
-    return TempResult::WriteFailed;
+// Moves temp to path unless something exists at path. 0 when moved, otherwise the error
+// (EEXIST: something is there; ENOTSUP: the file system can do neither way).
+int MoveNoReplace(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the atomic rename: a hard link fails just as well when the name is
+  // taken.
+  if (::link(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK ? ENOTSUP : error;
   }
-  return TempResult::Written;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+// For file systems without atomic rename or hard links (exFAT, some network shares): creates
+// the file at path, failing if something exists there, and writes bytes to it; a failed write
+// removes it again. 0 when written, otherwise the error; opened says whether the file could be
+// created at all.
+int WriteInPlace(const std::string& path, std::string_view bytes, bool& opened) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  opened = fd >= 0;
+  if (fd < 0) return errno;
+  bool complete = WriteAll(fd, bytes);
+  int why = complete ? 0 : errno;
+  if (::close(fd) != 0 && complete) {
+    complete = false;
+    why = errno;
+  }
+  if (!complete) ::unlink(path.c_str());
+  return why;
 }
 
 }  // namespace
@@ -141,28 +210,73 @@ bool PathExists(std::u16string_view path) {
   return ::lstat(FsPath(path).c_str(), &st) == 0;
 }
 
-std::optional<std::string> LoadFile(std::u16string_view path) {
+std::optional<std::string> LoadFile(std::u16string_view path, std::string* reason) {
+  auto fail = [reason](const std::string& why) -> std::optional<std::string> {
+    if (reason != nullptr) *reason = why;
+    return std::nullopt;
+  };
   // Non-blocking, so that a FIFO or device in the source cannot stall the batch; only regular
   // files are read.
   const int fd = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return fail(std::strerror(errno));
   std::optional<std::string> result;
+  std::string why;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) try {
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    why = std::strerror(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "Not a regular file";
+  } else {
+    try {
+      std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        if (n == 0) why = "The file became shorter while it was read";
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      if (done == bytes.size()) result = std::move(bytes);
+    } catch (const std::bad_alloc&) {
+      why = "Not enough memory";  // too large to hold: not loaded
     }
-    if (done == bytes.size()) result = std::move(bytes);
-  } catch (const std::bad_alloc&) {
-    // too large to hold: not loaded
   }
   ::close(fd);
+  if (!result) return fail(why);
   return result;
+}
+
+std::u16string FirstFreeName(std::u16string_view path,
+                             const std::function<bool(std::u16string_view)>& taken) {
+  const std::size_t slash = path.find_last_of(kPathSeparator);
+  const std::size_t name_start = slash == std::u16string_view::npos ? 0 : slash + 1;
+  std::size_t dot = path.find_last_of(u'.');
+  if (dot == std::u16string_view::npos || dot <= name_start) dot = path.size();
+  const std::u16string_view stem = path.substr(0, dot);
+  const std::u16string_view extension = path.substr(dot);
+  for (unsigned n = 2;; ++n) {
+    std::u16string candidate(stem);
+    candidate += U16(" (" + std::to_string(n) + ")");
+    candidate += extension;
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+std::u16string SummaryLine(const BatchSummary& summary) {
+  std::string line = std::to_string(summary.processed) +
+                     (summary.processed == 1 ? " file: " : " files: ") +
+                     std::to_string(summary.written) + " written, ";
+  if (summary.skipped > 0) line += std::to_string(summary.skipped) + " skipped, ";
+  line += std::to_string(summary.failed) + " failed";
+  return U16(line);
+}
+
+void RemovePendingTemporaryFile() {
+  if (g_pending_set.load()) ::unlink(g_pending_temp);
 }
 
 Batch::Batch(const Settings& settings, const Selection& selection, StatusLog& log,
@@ -176,6 +290,7 @@ Batch::Batch(const Settings& settings, const Selection& selection, StatusLog& lo
 BatchSummary Batch::Run() {
   to_all_ = false;
   summary_ = BatchSummary{};
+  written_.clear();
 
   counting_ = true;
   if (settings_.source_mode == SourceMode::Files) {
@@ -253,23 +368,30 @@ void Batch::ProcessFile(std::u16string_view name, std::u16string_view folder) {
   log_.LogStatus(u"prcoessing \"" + path + u"\".");
 
   // The failure line of the step under way: a file too large for memory fails that step
-  // like any other failure, and the batch goes on.
+  // like any other failure, and the batch goes on. A reason, when known, follows it.
   std::u16string_view failure = u"  load file: failed.";
+  failure_reason_.clear();
+  bool done = false;
   try {
-    if (!ProcessSteps(path, name, folder, failure)) {
-      log_.LogStatus(failure);
-      ++summary_.failed;
-    }
+    done = ProcessSteps(path, name, folder, failure);
   } catch (const std::bad_alloc&) {
+    failure_reason_ = u"Not enough memory";
+  }
+  if (!done) {
     log_.LogStatus(failure);
+    if (!failure_reason_.empty()) log_.LogStatus(u"    " + failure_reason_);
     ++summary_.failed;
   }
 }
 
 bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
                          std::u16string_view folder, std::u16string_view& failure) {
-  std::optional<std::string> bytes = LoadFile(path);
-  if (!bytes) return false;
+  std::string load_reason;
+  std::optional<std::string> bytes = LoadFile(path, &load_reason);
+  if (!bytes) {
+    failure_reason_ = U16(load_reason);
+    return false;
+  }
   log_.LogStatus(u"  load file: succeeded.");
 
   failure = u"  translate into unicode: failed.";
@@ -277,10 +399,17 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
   encoding.source_code_page = settings_.source_code_page;
   encoding.dest_code_page = settings_.destination_code_page;
   encoding.force_unicode_check = settings_.force_unicode_check;
-  std::optional<std::u16string> decoded = DecodeSource(*bytes, encoding, log_);
+  DecodeDetails details;
+  std::optional<std::u16string> decoded = DecodeSource(*bytes, encoding, log_, nullptr, &details);
   bytes.reset();  // the file's bytes are not needed once decoded
-  if (!decoded) return false;
+  if (!decoded) {
+    if (details.zero) {
+      failure_reason_ = u"the file holds a zero byte and looks binary, not like text";
+    }
+    return false;
+  }
   log_.LogStatus(u"  translate into unicode: succeeded.");
+  if (details.replaced > 0) log_.LogStatus(DecodeLossLine(details.code_page, details.replaced));
   std::u16string text = std::move(*decoded);
   decoded.reset();
 
@@ -322,10 +451,15 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
   }
 
   failure = u"  encode from unicode: failed.";
-  std::optional<std::string> encoded = EncodeDestination(text, settings_.destination_code_page);
+  std::size_t substituted = 0;
+  std::optional<std::string> encoded =
+      EncodeDestination(text, settings_.destination_code_page, &substituted);
   text = std::u16string();  // released once encoded
   if (!encoded) return false;
   log_.LogStatus(u"  encode from unicode: succeeded.");
+  if (substituted > 0) {
+    log_.LogStatus(EncodeLossLine(settings_.destination_code_page, substituted));
+  }
 
   failure = u"  generate dest. filename: failed.";
   std::optional<std::u16string> destination = MakeDestPath(settings_, selection_, folder, name);
@@ -340,46 +474,148 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     case SaveOutcome::Renamed: ++summary_.written; break;
     case SaveOutcome::Skipped: ++summary_.skipped; break;
     case SaveOutcome::WriteFailed:
-    case SaveOutcome::OpenFailed: failure = SaveOutcomeLine(outcome); return false;
+    case SaveOutcome::OpenFailed:
+      failure = SaveOutcomeLine(outcome);
+      failure_reason_ = save_reason_;
+      return false;
   }
   log_.LogStatus(SaveOutcomeLine(outcome));
+  if (!save_note_.empty()) log_.LogStatus(u"    " + save_note_);
+  return true;
+}
+
+bool Batch::WrittenByThisBatch(std::u16string_view path) const {
+  return written_.count(FsPath(path)) != 0;
+}
+
+bool Batch::WriteNew(const std::string& fs_path, std::string_view bytes, SaveOutcome& outcome,
+                     bool& lost_race) {
+  lost_race = false;
+  std::string temp;
+  PendingTemporary pending(ParentFolder(fs_path) + "/.quenlite-XXXXXX");
+  switch (WriteTemporary(ParentFolder(fs_path), bytes, NewFileMode(), temp, pending)) {
+    case TempResult::OpenFailed:
+      save_reason_ = SystemReason(errno);
+      outcome = SaveOutcome::OpenFailed;
+      return false;
+    case TempResult::WriteFailed:
+      save_reason_ = SystemReason(errno);
+      outcome = SaveOutcome::WriteFailed;
+      return false;
+    case TempResult::Written: break;
+  }
+  int error = MoveNoReplace(temp, fs_path);
+  if (error != 0) ::unlink(temp.c_str());
+  pending.Release();
+  if (error == ENOTSUP) {
+    bool opened = false;
+    error = WriteInPlace(fs_path, bytes, opened);
+    if (error != 0 && error != EEXIST) {
+      save_reason_ = SystemReason(error);
+      outcome = opened ? SaveOutcome::WriteFailed : SaveOutcome::OpenFailed;
+      return false;
+    }
+  }
+  if (error == EEXIST) {
+    lost_race = true;
+    return false;
+  }
+  if (error != 0) {
+    save_reason_ = SystemReason(error);
+    outcome = SaveOutcome::OpenFailed;
+    return false;
+  }
   return true;
 }
 
 SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
-  std::string fs_path = FsPath(path);
-  struct stat existing {};
-  if (::lstat(fs_path.c_str(), &existing) != 0) {
-    // Nothing there yet: make the folders on the way, then create the file, failing if
-    // something appears at the path in the meantime.
-    MakeFolderChain(ParentFolder(fs_path));
-    switch (WriteNewFile(fs_path, bytes)) {
-      case TempResult::OpenFailed: return SaveOutcome::OpenFailed;
-      case TempResult::WriteFailed: return SaveOutcome::WriteFailed;
-      case TempResult::Written: break;
-    }
-    return SaveOutcome::CreatedNew;
+  save_reason_.clear();
+  save_note_.clear();
+  const std::u16string generated = path;
+  // Where the bytes go without asking: a name of this batch's own choosing, which no one
+  // agreed to replace.
+  bool own_rename = false;
+  // A name given in answer to the question: no folders are made for it.
+  bool answered_name = false;
+  SaveChoice choice = SaveChoice::Overwrite;  // what was chosen for an existing destination
+  auto taken = [this](std::u16string_view p) { return PathExists(p) || WrittenByThisBatch(p); };
+  if (WrittenByThisBatch(path)) {
+    path = FirstFreeName(generated, taken);
+    own_rename = true;
   }
 
-  // Something exists: the standing "To All" choice, or the question, decides.
-  if (!to_all_) {
-    SaveAnswer answer = question_.AskExisting(path);
-    save_choice_ = answer.choice;
-    // A choice for all is only ever Overwrite or Skip.
-    if (answer.to_all && answer.choice != SaveChoice::Rename) to_all_ = true;
-    // Rename always names the new path (an empty one fails below); Overwrite may name one.
-    if (answer.choice == SaveChoice::Rename ||
-        (answer.choice == SaveChoice::Overwrite && !answer.new_path.empty())) {
-      path = std::move(answer.new_path);
-      fs_path = FsPath(path);
+  // A new file that loses its name to another writer meanwhile goes round again, as an
+  // existing destination; the bound only guards against a folder that keeps filling.
+  for (int round = 0; round < 1000; ++round) {
+    std::string fs_path = FsPath(path);
+    struct stat existing {};
+    if (::lstat(fs_path.c_str(), &existing) != 0) {
+      // Nothing there: make the folders on the way (for the generated name), then move the
+      // written file into place unless something appears at the path in the meantime.
+      if (!answered_name) MakeFolderChain(ParentFolder(fs_path));
+      SaveOutcome failed = SaveOutcome::OpenFailed;
+      bool lost_race = false;
+      if (WriteNew(fs_path, bytes, failed, lost_race)) {
+        written_.insert(fs_path);
+        if (own_rename) {
+          save_note_ = u"\"" + generated + u"\" was written earlier in this batch; written as \"" +
+                       path + u"\".";
+          return SaveOutcome::Renamed;
+        }
+        if (answered_name) {
+          save_note_ = u"written as \"" + path + u"\".";
+          return choice == SaveChoice::Rename ? SaveOutcome::Renamed
+                                              : SaveOutcome::OverwroteExisting;
+        }
+        return SaveOutcome::CreatedNew;
+      }
+      if (!lost_race) return failed;
     }
-  }
-  if (save_choice_ == SaveChoice::Skip) return SaveOutcome::Skipped;
-  if (path.empty()) return SaveOutcome::OpenFailed;
+    if (own_rename) {  // the free name was taken meanwhile: the next one
+      path = FirstFreeName(generated, taken);
+      continue;
+    }
 
-  // Replace (or, for a new name, create) the file at path. No folder is made for a name given
-  // in answer to the question. A file that may not be written stays as it is.
+    // Something exists: the standing "To All" choice, or the question, decides. A name that
+    // was taken after it was chosen is asked about again, as the destination it stood for.
+    if (answered_name && choice == SaveChoice::Rename) path = generated;
+    if (!to_all_) {
+      SaveAnswer answer = question_.AskExisting(path);
+      save_choice_ = answer.choice;
+      // A choice for all is only ever Overwrite or Skip.
+      if (answer.to_all && answer.choice != SaveChoice::Rename) to_all_ = true;
+      // Rename always names the new path (an empty one fails below); Overwrite may name one.
+      if (answer.choice == SaveChoice::Rename ||
+          (answer.choice == SaveChoice::Overwrite && !answer.new_path.empty())) {
+        path = std::move(answer.new_path);
+        answered_name = true;
+      }
+    }
+    choice = save_choice_;
+    if (choice == SaveChoice::Skip) return SaveOutcome::Skipped;
+    if (path.empty()) {
+      save_reason_ = u"No file name was given";
+      return SaveOutcome::OpenFailed;
+    }
+    if (choice == SaveChoice::Rename) continue;  // a new name: written as a new file above
+
+    const SaveOutcome outcome = Replace(path, bytes);
+    if (outcome == SaveOutcome::OverwroteExisting && answered_name && path != generated) {
+      save_note_ = u"written as \"" + path + u"\".";
+    }
+    return outcome;
+  }
+  save_reason_ = SystemReason(EEXIST);
+  return SaveOutcome::OpenFailed;
+}
+
+SaveOutcome Batch::Replace(const std::u16string& path, std::string_view bytes) {
+  // Replace (or, for a name that is free after all, create) the file at path. A file that may
+  // not be written stays as it is.
+  const std::string given = FsPath(path);
+  std::string fs_path = given;
   mode_t mode = NewFileMode();
+  struct stat existing {};
   if (::lstat(fs_path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
     // Overwriting through a link replaces the file it points to and keeps the link.
     if (char* target = ::realpath(fs_path.c_str(), nullptr)) {
@@ -388,24 +624,33 @@ SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
     }
   }
   if (::lstat(fs_path.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) return SaveOutcome::OpenFailed;
+    if (S_ISDIR(existing.st_mode)) {
+      save_reason_ = SystemReason(EISDIR);
+      return SaveOutcome::OpenFailed;
+    }
     if (S_ISREG(existing.st_mode)) {
-      if (::access(fs_path.c_str(), W_OK) != 0) return SaveOutcome::OpenFailed;
+      if (::access(fs_path.c_str(), W_OK) != 0) {
+        save_reason_ = SystemReason(errno);
+        return SaveOutcome::OpenFailed;
+      }
       mode = existing.st_mode & 07777;
     }
   }
   std::string temp;
-  switch (WriteTemporary(ParentFolder(fs_path), bytes, mode, temp)) {
-    case TempResult::OpenFailed: return SaveOutcome::OpenFailed;
-    case TempResult::WriteFailed: return SaveOutcome::WriteFailed;
+  PendingTemporary pending(ParentFolder(fs_path) + "/.quenlite-XXXXXX");
+  switch (WriteTemporary(ParentFolder(fs_path), bytes, mode, temp, pending)) {
+    case TempResult::OpenFailed: save_reason_ = SystemReason(errno); return SaveOutcome::OpenFailed;
+    case TempResult::WriteFailed: save_reason_ = SystemReason(errno); return SaveOutcome::WriteFailed;
     case TempResult::Written: break;
   }
   if (::rename(temp.c_str(), fs_path.c_str()) != 0) {
+    save_reason_ = SystemReason(errno);
     ::unlink(temp.c_str());
     return SaveOutcome::OpenFailed;
   }
-  return save_choice_ == SaveChoice::Rename ? SaveOutcome::Renamed
-                                            : SaveOutcome::OverwroteExisting;
+  written_.insert(given);
+  written_.insert(fs_path);
+  return SaveOutcome::OverwroteExisting;
 }
 
 BatchSummary RunBatch(const Settings& settings, const Selection& selection, StatusLog& log,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -83,9 +85,18 @@ class Batch {
   void ProcessFile(std::u16string_view name, std::u16string_view folder);
 
   // Writes bytes to path. When something exists there, the Save question (or a standing "To
-  // All" choice) decides; path comes back as the path actually used. The file is replaced
-  // only once every byte is written: a failure leaves what was there before and nothing else.
+  // All" choice) decides; path comes back as the path actually used. Every file is written
+  // to a temporary file in the destination folder first and moved into place once every byte
+  // is written: a failure leaves what was there before and nothing else, and a new file never
+  // replaces one that appeared meanwhile (that goes through the question like any existing
+  // destination). A destination this batch has written already is never replaced by it: the
+  // file takes the next free "NAME (n).EXT" instead.
   SaveOutcome SaveFile(std::u16string& path, std::string_view bytes);
+
+  // After SaveFile: the system's reason for a failure, or a line that says where a renamed
+  // file went (both without indentation); empty otherwise.
+  const std::u16string& save_reason() const { return save_reason_; }
+  const std::u16string& save_note() const { return save_note_; }
 
   const BatchSummary& summary() const { return summary_; }
 
@@ -94,6 +105,13 @@ class Batch {
   // holds that step's line.
   bool ProcessSteps(const std::u16string& path, std::u16string_view name,
                     std::u16string_view folder, std::u16string_view& failure);
+  // Writes a file that did not exist at fs_path; false with lost_race when something appeared
+  // there meanwhile.
+  bool WriteNew(const std::string& fs_path, std::string_view bytes, SaveOutcome& outcome,
+                bool& lost_race);
+  bool WrittenByThisBatch(std::u16string_view path) const;
+  // Replaces (or creates) the file at path through a temporary file.
+  SaveOutcome Replace(const std::u16string& path, std::string_view bytes);
 
   const Settings& settings_;
   const Selection& selection_;
@@ -104,6 +122,10 @@ class Batch {
   bool to_all_ = false;
   SaveChoice save_choice_ = SaveChoice::Skip;
   BatchSummary summary_;
+  std::u16string failure_reason_;  // the reason that follows the failure line, when known
+  std::u16string save_reason_;
+  std::u16string save_note_;
+  std::set<std::string> written_;  // destinations this batch has written (file-system names)
   std::optional<MappingLocale> locale_;  // looked up when the advanced options first run
   // The folders on the way down the walk (device, inode), so that a link back up cannot loop.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> walking_;
@@ -113,10 +135,23 @@ class Batch {
 BatchSummary RunBatch(const Settings& settings, const Selection& selection, StatusLog& log,
                       SaveQuestion& question, BatchProgress* progress = nullptr);
 
-// Reads a whole file. Nothing when it cannot be opened or read in full.
-std::optional<std::string> LoadFile(std::u16string_view path);
+// Reads a whole file. Nothing when it cannot be opened or read in full; *reason then says
+// why (the system's words, "Not enough memory", ...).
+std::optional<std::string> LoadFile(std::u16string_view path, std::string* reason = nullptr);
 
 // Whether anything (file, folder or other) exists at path.
 bool PathExists(std::u16string_view path);
+
+// "NAME (2).EXT", "NAME (3).EXT", ...: the first for which taken answers false.
+std::u16string FirstFreeName(std::u16string_view path,
+                             const std::function<bool(std::u16string_view)>& taken = PathExists);
+
+// The line that ends a batch: "5 files: 4 written, 1 failed" (skipped files are named when
+// there are any).
+std::u16string SummaryLine(const BatchSummary& summary);
+
+// Removes the temporary file being written at this moment, if any. Safe to call from a signal
+// handler, so that an interrupted program leaves nothing behind.
+void RemovePendingTemporaryFile();
 
 }  // namespace quenlite

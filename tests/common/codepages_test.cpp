@@ -213,3 +213,93 @@ TEST(CodePageOfCharset, MapsLocaleCharsets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every BMP character but U+0000 and the surrogates, in order.
+std::u16string EveryBmpCharacter() {
+  std::u16string all;
+  for (char32_t u = 1; u <= 0xFFFF; ++u) {
+    if (u < 0xD800 || u > 0xDFFF) all.push_back(static_cast<char16_t>(u));
+  }
+  return all;
+}
+
+}  // namespace
+
+// The double-byte code pages encode by table; a text with a surrogate goes through the ICU
+// converter whole. Both give the same bytes and the same count of "?" for every character.
+TEST(EncodeText, DoubleByteTablesMatchTheConverterForEveryCharacter) {
+  const std::u16string all = EveryBmpCharacter();
+  for (const CodePage cp : {932u, 936u, 949u, 950u}) {
+    std::string by_table;
+    std::size_t table_count = 0;
+    ASSERT_TRUE(common::EncodeText(cp, all, by_table, &table_count));
+    std::string by_converter;
+    std::size_t converter_count = 0;
+    ASSERT_TRUE(common::EncodeText(cp, all + u'\xD800', by_converter, &converter_count));
+    EXPECT_TRUE(by_converter == by_table + "?") << cp;
+    EXPECT_EQ(converter_count, table_count + 1) << cp;
+    EXPECT_GT(table_count, 1000u) << cp;  // most of the BMP has no match in any of them
+  }
+}
+
+TEST(ConversionLosses, AreCounted) {
+  using namespace std::string_literals;
+  struct Decoding {
+    CodePage cp;
+    std::string bytes;
+    std::size_t replaced;
+  };
+  const Decoding decodings[] = {
+      {65001, "a\xFF" "b"s, 1},
+      {65001, "\xEF\xBF\xBD"s, 0},  // a real U+FFFD
+      {932, "\x82\xA0\x8A\xBF"s, 0},
+      {932, "a\x82"s, 1},  // not covered by the table: through the converter
+      {20127, "a\x80"s, 1},
+      {1200, "A\0"s, 0},
+  };
+  for (const Decoding& d : decodings) {
+    std::u16string text;
+    std::size_t replaced = 99;
+    common::DecodeBytes(d.cp, d.bytes, text, &replaced);
+    EXPECT_EQ(replaced, d.replaced) << d.cp << " " << d.bytes;
+  }
+  struct Encoding {
+    CodePage cp;
+    std::u16string text;
+    std::size_t substituted;
+  };
+  const Encoding encodings[] = {
+      {950, u"\u4F60\u0E01\u0E02?", 2},
+      {932, u"\u301C\u2212", 0},  // close matches are no loss
+      {932, u"a\U0001F600", 1},    // one character
+      {1252, u"\u20AC\u3042", 1},
+      {65001, u"\u3042", 0},
+      {1201, u"\u3042", 0},
+  };
+  for (const Encoding& e : encodings) {
+    std::string bytes;
+    std::size_t substituted = 99;
+    EXPECT_TRUE(common::EncodeText(e.cp, e.text, bytes, &substituted));
+    EXPECT_EQ(substituted, e.substituted) << e.cp;
+  }
+}
+
+// Well-formed UTF-8 is decoded by our own code, anything else by ICU: both read every
+// character alike, and the edges of the well-formed ranges go to ICU's replacements.
+TEST(DecodeBytes, Utf8AgreesWithTheConverter) {
+  const std::u16string all = EveryBmpCharacter() + u"\U00010000\U0001F600\U0010FFFF";
+  std::string utf8;
+  ASSERT_TRUE(common::EncodeText(65001, all, utf8));
+  EXPECT_TRUE(Decode(65001, utf8) == all);
+  EXPECT_TRUE(Decode(65001, utf8 + "\xFF") == all + u"\uFFFD");  // through ICU
+  using namespace std::string_literals;
+  for (const std::string& bad : {"\xC0\x80"s, "\xE0\x80\x80"s, "\xED\xA0\x80"s, "\xF4\x90\x80\x80"s,
+                                 "\xF5\x80\x80\x80"s, "\xE3\x81"s, "\x80"s}) {
+    const auto text = Decode(65001, "a" + bad);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->substr(0, 1), u"a");
+    EXPECT_NE(text->find(u'\uFFFD'), std::u16string::npos) << bad.size();
+  }
+}

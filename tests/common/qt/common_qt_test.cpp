@@ -18,6 +18,7 @@ class CommonQtTest : public QObject {
  private slots:
   void placeCentresFirstThenRemembers();
   void versionHistoryOnlyOkCloses();
+  void dialogsReopenWhereTheyWereClosed();
   void linkLabelColourUnderlineAndClick();
   void pictureLabelHandCursorAndClick();
 };
@@ -54,6 +55,7 @@ void CommonQtTest::versionHistoryOnlyOkCloses() {
   common::qt::VersionHistoryDialog dialog(&owner, history, place);
   bool closed_early = false;
   QPoint at_ok;
+  QPoint client_at_ok;
   QTimer::singleShot(0, [&] {
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.text()->isReadOnly());
@@ -64,12 +66,13 @@ void CommonQtTest::versionHistoryOnlyOkCloses() {
     closed_early = !dialog.isVisible();
     dialog.move(33, 44);
     at_ok = dialog.pos();
+    client_at_ok = dialog.geometry().topLeft();
     dialog.okButton()->click();
   });
   QCOMPARE(dialog.exec(), QDialog::Accepted);
   QVERIFY(!(closed_early));
-  QCOMPARE(place.x, at_ok.x());
-  QCOMPARE(place.y, at_ok.y());
+  QCOMPARE(place.x, client_at_ok.x());  // the client area's place
+  QCOMPARE(place.y, client_at_ok.y());
 
   // The next showing opens where OK was pressed.
   common::qt::VersionHistoryDialog second(&owner, history, place);
@@ -80,6 +83,55 @@ void CommonQtTest::versionHistoryOnlyOkCloses() {
   });
   second.exec();
   QCOMPARE(opened_at, at_ok);
+}
+
+// Framed dialogs, placed while they are shown (as the converter's dialogs and Version History
+// are) or while they are built (as the editor's Pronunce dialog is), open again and again
+// exactly where they were closed.
+void CommonQtTest::dialogsReopenWhereTheyWereClosed() {
+  QWidget owner;
+  owner.setGeometry(100, 100, 800, 600);
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&owner));
+  const QString history = QStringLiteral("Tool 0.43  -  2006.01.01\r\n* fixes\r\n");
+  RememberedPlace shown_place;
+  RememberedPlace built_place;
+  QList<QPoint> shown_at;
+  QList<QPoint> built_at;
+  QPoint shown_client_at;
+  for (int i = 0; i < 3; ++i) {
+    common::qt::VersionHistoryDialog shown(&owner, history, shown_place);
+    QTimer::singleShot(0, [&] {
+      QVERIFY(QTest::qWaitForWindowExposed(&shown));
+      shown_at << shown.frameGeometry().topLeft();
+      shown_client_at = shown.geometry().topLeft();
+      shown.okButton()->click();
+    });
+    shown.exec();
+
+    QDialog built(&owner);
+    built.resize(200, 100);
+    common::qt::PlaceDialog(built_place, &built, &owner);
+    QTimer::singleShot(0, [&] {
+      QVERIFY(QTest::qWaitForWindowExposed(&built));
+      built_at << built.frameGeometry().topLeft();
+      common::qt::RememberPlace(&built, built_place);
+      built.accept();
+    });
+    built.exec();
+  }
+  QCOMPARE(shown_at.size(), 3);
+  QCOMPARE(built_at.size(), 3);
+  // Framed: the frame's corner is not the client area's, which is what made them drift.
+  // What is remembered is the client area's corner, which is also what placing sets: the
+  // frame's corner differs from it and is known only once the window manager has framed the
+  // window, so mixing the two moved a dialog by its frame at every opening.
+  QCOMPARE(QPoint(shown_place.x, shown_place.y), shown_client_at);
+  QVERIFY(shown_at[0] != shown_client_at);
+  QCOMPARE(shown_at[1], shown_at[0]);
+  QCOMPARE(shown_at[2], shown_at[0]);
+  QCOMPARE(built_at[1], built_at[0]);
+  QCOMPARE(built_at[2], built_at[0]);
 }
 
 void CommonQtTest::linkLabelColourUnderlineAndClick() {

@@ -139,6 +139,9 @@ class QuenliteAppTest : public QObject {
   void toAllSkipAcrossTwoExisting();
   void renameToExistingAnsweredNoThenYes();
   void saveDialogOnlyClosesThroughItsButtons();
+  void failuresOfAHiddenLogOfferTheStatusWindow();
+  void mainDialogFitsALaptopScreen();
+  void dialogsReopenWhereTheyWereClosed();
   void statusWindowLayoutAndFollowing();
   void linksOpenPages();
 };
@@ -592,9 +595,9 @@ void QuenliteAppTest::batchLogLinesInStatusWindow() {
   const QString src = dir.path() + QStringLiteral("/src/");
   const QString dst = dir.path() + QStringLiteral("/dst/");
   WriteFile(src + QString::fromUtf8("歌.txt"), QByteArray("\x93\xfa\x96\x7b", 4));  // 日本 in Shift-JIS
-  WriteFile(src + QStringLiteral("empty.txt"), QByteArray());
+  WriteFile(src + QStringLiteral("binary.txt"), QByteArray("a\0b", 3));
   FakePrompts prompts;
-  prompts.files = {src + QString::fromUtf8("歌.txt"), src + QStringLiteral("empty.txt")};
+  prompts.files = {src + QString::fromUtf8("歌.txt"), src + QStringLiteral("binary.txt")};
   prompts.folder = dir.path() + QStringLiteral("/dst");
   MainDialog dialog(prompts);
   dialog.show();
@@ -602,9 +605,15 @@ void QuenliteAppTest::batchLogLinesInStatusWindow() {
   c.source_browse->click();
   c.destination_browse->click();
 
-  // With the Status window off a batch logs nothing.
+  // With the Status window off a batch logs nothing; as a file failed, a message box says so
+  // and offers the window (declined here).
   RunAndWait(dialog);
   QCOMPARE(dialog.statusWindow()->list()->count(), 0);
+  QCOMPARE(prompts.questions,
+           QStringList({QStringLiteral("Quenlite|1 of 2 files could not be converted.\n\n"
+                                       "Show the status window?")}));
+  QVERIFY(!dialog.statusWindow()->isVisible());
+  QVERIFY(!c.show_status->isChecked());
   QCOMPARE(c.progress->maximum(), 2);
   QCOMPARE(c.progress->value(), 2);
   QCOMPARE(ReadFile(dst + QString::fromUtf8("_quenlite_歌.txt")), QByteArray("\xc8\xd5\xb1\xbe", 4));
@@ -614,6 +623,7 @@ void QuenliteAppTest::batchLogLinesInStatusWindow() {
   c.show_status->click();
   QVERIFY(dialog.statusWindow()->isVisible());
   RunAndWait(dialog);
+  QCOMPARE(prompts.questions.size(), 1);  // the window is shown: no message box
   const QStringList expected = {
       QStringLiteral("prcoessing \"%1\".").arg(src + QString::fromUtf8("歌.txt")),
       QStringLiteral("  load file: succeeded."),
@@ -623,10 +633,12 @@ void QuenliteAppTest::batchLogLinesInStatusWindow() {
       QStringLiteral("  generate dest. filename: \"%1\", succeeded.")
           .arg(dst + QString::fromUtf8("_quenlite_歌.txt")),
       QStringLiteral("  save dest. file: succeeded. (create new)"),
-      QStringLiteral("prcoessing \"%1\".").arg(src + QStringLiteral("empty.txt")),
+      QStringLiteral("prcoessing \"%1\".").arg(src + QStringLiteral("binary.txt")),
       QStringLiteral("  load file: succeeded."),
       QStringLiteral("  check unicode signature: not found."),
       QStringLiteral("  translate into unicode: failed."),
+      QStringLiteral("    the file holds a zero byte and looks binary, not like text"),
+      QStringLiteral("2 files: 1 written, 1 failed"),
   };
   QCOMPARE(LogLines(dialog), expected);
 
@@ -720,7 +732,10 @@ void QuenliteAppTest::renameToExistingAnsweredNoThenYes() {
   QVERIFY(stayed_after_no);
   QCOMPARE(prompts.questions, QStringList({QStringLiteral("Save|Do you want to overwrite?"),
                                            QStringLiteral("Save|Do you want to overwrite?")}));
-  QCOMPARE(LogLines(dialog).last(), QStringLiteral("  save dest. file: succeeded. (overwrite exist)"));
+  QCOMPARE(LogLines(dialog).mid(LogLines(dialog).size() - 3),
+           QStringList({QStringLiteral("  save dest. file: succeeded. (overwrite exist)"),
+                        QStringLiteral("    written as \"%1\".").arg(folder + QStringLiteral("other.txt")),
+                        QStringLiteral("1 file: 1 written, 0 failed")}));
   QCOMPARE(ReadFile(folder + QStringLiteral("other.txt")), QByteArray("content"));
   QCOMPARE(ReadFile(folder + QStringLiteral("_quenlite_a.txt")), QByteArray("old"));
 
@@ -733,8 +748,85 @@ void QuenliteAppTest::renameToExistingAnsweredNoThenYes() {
   RunAndWait(dialog);
   QCOMPARE(fresh.count, 1);
   QCOMPARE(prompts.questions.size(), 2);
-  QCOMPARE(LogLines(dialog).last(), QStringLiteral("  save dest. file: succeeded. (renamed)"));
+  QCOMPARE(LogLines(dialog).mid(LogLines(dialog).size() - 3, 2),
+           QStringList({QStringLiteral("  save dest. file: succeeded. (renamed)"),
+                        QStringLiteral("    written as \"%1\".").arg(folder + QString::fromUtf8("新しい.txt"))}));
   QCOMPARE(ReadFile(folder + QString::fromUtf8("新しい.txt")), QByteArray("content"));
+}
+
+// Accepting the offer shows the Status window with the lines of the batch that failed.
+void QuenliteAppTest::failuresOfAHiddenLogOfferTheStatusWindow() {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + QLatin1Char('/');
+  WriteFile(folder + QStringLiteral("a.txt"), "a");
+  FakePrompts prompts;
+  prompts.files = {folder + QStringLiteral("a.txt"), folder + QStringLiteral("gone.txt")};
+  prompts.yes = true;
+  MainDialog dialog(prompts);
+  dialog.show();
+  dialog.controls().source_browse->click();
+  RunAndWait(dialog);
+  QCOMPARE(prompts.questions.size(), 1);
+  QVERIFY(dialog.statusWindow()->isVisible());
+  QVERIFY(dialog.controls().show_status->isChecked());
+  const QStringList lines = LogLines(dialog);
+  QCOMPARE(lines.size(), 11);
+  QCOMPARE(lines.first(), QStringLiteral("prcoessing \"%1\".").arg(folder + QStringLiteral("a.txt")));
+  QCOMPARE(lines.mid(7),
+           QStringList({QStringLiteral("prcoessing \"%1\".").arg(folder + QStringLiteral("gone.txt")),
+                        QStringLiteral("  load file: failed."),
+                        QStringLiteral("    No such file or directory"),
+                        QStringLiteral("2 files: 1 written, 1 failed")}));
+
+  // A batch without failures ends without a message box.
+  QFile::remove(folder + QStringLiteral("_quenlite_a.txt"));
+  prompts.files = {folder + QStringLiteral("a.txt")};
+  dialog.controls().show_status->click();
+  dialog.controls().source_browse->click();
+  RunAndWait(dialog);
+  QCOMPARE(prompts.questions.size(), 1);
+}
+
+// On a 1366 x 768 screen the whole dialog, Start included, must fit above the task bar.
+void QuenliteAppTest::mainDialogFitsALaptopScreen() {
+  FakePrompts prompts;
+  MainDialog dialog(prompts);
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QVERIFY2(dialog.frameGeometry().height() <= 700,
+           qPrintable(QString::number(dialog.frameGeometry().height())));
+  const QPoint start = dialog.controls().start->mapTo(&dialog, QPoint(0, 0));
+  QVERIFY(start.y() + dialog.controls().start->height() <= dialog.height());
+}
+
+// The converter's dialogs open again exactly where they were last closed.
+void QuenliteAppTest::dialogsReopenWhereTheyWereClosed() {
+  FakePrompts prompts;
+  MainDialog dialog(prompts);
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QList<QPoint> advanced_at;
+  ModalHandler<AdvancedOptionsDialog> advanced(
+      [&](AdvancedOptionsDialog* d) {
+        advanced_at << d->frameGeometry().topLeft();
+        d->reject();
+      },
+      3);
+  for (int i = 0; i < 3; ++i) dialog.controls().more->clicked();
+  QList<QPoint> encoding_at;
+  ModalHandler<SelectEncodingDialog> encoding(
+      [&](SelectEncodingDialog* d) {
+        encoding_at << d->frameGeometry().topLeft();
+        d->button(QStringLiteral("OK"))->click();
+      },
+      3);
+  for (int i = 0; i < 3; ++i) dialog.controls().source_encoding_button->click();
+  QCOMPARE(advanced_at.size(), 3);
+  QCOMPARE(encoding_at.size(), 3);
+  QCOMPARE(advanced_at[2], advanced_at[0]);
+  QCOMPARE(advanced_at[1], advanced_at[0]);
+  QCOMPARE(encoding_at[2], encoding_at[0]);
+  QCOMPARE(encoding_at[1], encoding_at[0]);
 }
 
 void QuenliteAppTest::saveDialogOnlyClosesThroughItsButtons() {
@@ -743,6 +835,7 @@ void QuenliteAppTest::saveDialogOnlyClosesThroughItsButtons() {
   FakePrompts prompts;
   common::RememberedPlace place;
   SaveDialog d(&owner, QStringLiteral("/tmp/x.txt"), place, prompts);
+  QPoint closed_at;
   QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
   QVERIFY(d.pathEdit()->isReadOnly());
   QVERIFY(d.overwriteButton()->isDefault());
@@ -751,13 +844,13 @@ void QuenliteAppTest::saveDialogOnlyClosesThroughItsButtons() {
     d.close();
     QVERIFY(d.isVisible());
     d.move(12, 34);
+    closed_at = d.geometry().topLeft();
     d.skipButton()->click();
   });
   QCOMPARE(d.exec(), QDialog::Accepted);
   QCOMPARE(d.answer().choice, quenlite::SaveChoice::Skip);
   QVERIFY(!d.answer().to_all);
-  QCOMPARE(place.x, 12);
-  QCOMPARE(place.y, 34);
+  QCOMPARE(QPoint(place.x, place.y), closed_at);  // where its client area was
 }
 
 void QuenliteAppTest::statusWindowLayoutAndFollowing() {

@@ -85,7 +85,8 @@ expect_status 0 "$cli" one/song.lrc
 tail -n1 out.txt | grep -qx '  save dest. file: skipped.' || fail "not skipped by default"
 expect_bytes one/_quenlite_song.lrc 6f6c64
 expect_status 0 "$cli" --exists rename one/song.lrc
-tail -n1 out.txt | grep -qx '  save dest. file: succeeded. (renamed)' || fail "not renamed"
+tail -n2 out.txt | head -n1 | grep -qx '  save dest. file: succeeded. (renamed)' || fail "not renamed"
+tail -n1 out.txt | grep -qx '    written as "one/_quenlite_song (2).lrc".' || fail "rename: file not named"
 expect_status 0 "$cli" --exists rename one/song.lrc
 expect_bytes "one/_quenlite_song (3).lrc" "${gbk_nihongo_hex}0d0a"
 expect_bytes one/_quenlite_song.lrc 6f6c64
@@ -100,11 +101,11 @@ printf 'old' >one/taken.txt
 printf 'r\none/taken.txt\nn\none/fresh.txt\n' | "$cli" --exists ask one/song.lrc >out.txt 2>err.txt
 [ $? -eq 0 ] || fail "ask: exit status"
 expect_bytes one/taken.txt 6f6c64
-tail -n1 out.txt | grep -qx '  save dest. file: succeeded. (renamed)' || fail "ask: not renamed"
+tail -n2 out.txt | head -n1 | grep -qx '  save dest. file: succeeded. (renamed)' || fail "ask: not renamed"
 expect_bytes one/fresh.txt "${gbk_nihongo_hex}0d0a"
 grep -q 'File already exists. Do you want to' err.txt || fail "ask: no question"
 printf 'r\none/taken.txt\ny\n' | "$cli" --exists ask one/song.lrc >out.txt 2>err.txt
-tail -n1 out.txt | grep -qx '  save dest. file: succeeded. (overwrite exist)' || fail "ask: yes"
+tail -n2 out.txt | head -n1 | grep -qx '  save dest. file: succeeded. (overwrite exist)' || fail "ask: yes"
 expect_bytes one/taken.txt "${gbk_nihongo_hex}0d0a"
 "$cli" --exists ask one/song.lrc >out.txt 2>err.txt </dev/null  # no answer: left alone
 tail -n1 out.txt | grep -qx '  save dest. file: skipped.' || fail "ask without answers"
@@ -121,7 +122,10 @@ expect_lines out.txt <<'EOF'
 prcoessing "many/empty.txt".
   load file: succeeded.
   check unicode signature: not found.
-  translate into unicode: failed.
+  translate into unicode: succeeded.
+  encode from unicode: succeeded.
+  generate dest. filename: "many/out/_quenlite_empty.txt", succeeded.
+  save dest. file: succeeded. (create new)
 prcoessing "many/a.txt".
   load file: succeeded.
   check unicode signature: not found.
@@ -131,7 +135,9 @@ prcoessing "many/a.txt".
   save dest. file: succeeded. (create new)
 prcoessing "many/missing.txt".
   load file: failed.
+    No such file or directory
 EOF
+[ -f many/out/_quenlite_empty.txt ] && [ ! -s many/out/_quenlite_empty.txt ] || fail "empty source: no empty destination"
 
 # A folder: LRC to KRA, subfolders mirrored, names beginning with "." skipped, name order.
 mkdir -p tree/sub tree/.svn
@@ -153,17 +159,63 @@ expect_status 0 "$cli" -d tree-flat --no-recursive --no-rename --format-to kra t
 # A destination that cannot be created fails with status 1 and leaves the blocker alone.
 printf 'file' >blocker
 expect_status 1 "$cli" -d blocker/sub/ one/song.lrc
-tail -n1 out.txt | grep -qx '  save dest. file: failed. (unknown)' || fail "blocked destination"
+tail -n2 out.txt | head -n1 | grep -qx '  save dest. file: failed. (unknown)' || fail "blocked destination"
+tail -n1 out.txt | grep -qx '    Not a directory' || fail "blocked destination: no reason"
 
 # A file size limit: the write fails, the old file stays, no partial file, status 1.
 mkdir limit && head -c 40000 /dev/zero | tr '\0' 'a' >limit/big.txt && printf 'old' >limit/_quenlite_big.txt
 ( ulimit -f 8; "$cli" --exists overwrite limit/big.txt >out.txt 2>err.txt </dev/null )
 [ $? -eq 1 ] || fail "file size limit: exit status"
-tail -n1 out.txt | grep -qx '  save dest. file: failed. (write)' || fail "file size limit: log"
+tail -n2 out.txt | head -n1 | grep -qx '  save dest. file: failed. (write)' || fail "file size limit: log"
+tail -n1 out.txt | grep -qx '    File too large' || fail "file size limit: no reason"
 expect_bytes limit/_quenlite_big.txt 6f6c64
 [ "$(ls -A limit | tr '\n' ' ')" = "_quenlite_big.txt big.txt " ] || fail "left behind: $(ls -A limit)"
 
+# A log that cannot be written (a full disk, a closed standard output) fails the run.
+for out in /dev/full closed; do
+  if [ "$out" = closed ]; then "$cli" --exists overwrite one/song.lrc >&- 2>err.txt </dev/null
+  else "$cli" --exists overwrite one/song.lrc >"$out" 2>err.txt </dev/null; fi
+  rc=$?
+  [ "$rc" -eq 1 ] || fail "log to $out: exit $rc"
+  grep -q '^quenlite-cli: write error: ' err.txt || fail "log to $out: no message: $(cat err.txt)"
+done
+
+# Two batches writing the same names into one folder at once, several times over: every
+# file of both arrives under a name of its own, and no temporary file is left.
+mkdir -p race/a race/b
+for i in $(seq -w 1 1500); do printf 'a%s' "$i" >"race/a/f$i.txt"; printf 'b%s' "$i" >"race/b/f$i.txt"; done
+for i in $(seq -w 1 1500); do printf 'a%s\nb%s\n' "$i" "$i"; done | sort >race/want.txt
+for round in 1 2 3 4; do
+  rm -rf race/out
+  "$cli" -q --exists rename -d race/out race/a </dev/null & pa=$!
+  "$cli" -q --exists rename -d race/out race/b </dev/null & pb=$!
+  wait "$pa"; ra=$?
+  wait "$pb"; rb=$?
+  [ "$ra" -eq 0 ] && [ "$rb" -eq 0 ] || fail "race round $round: exit $ra and $rb"
+  for f in race/out/*; do cat "$f"; echo; done | sort >race/got.txt
+  cmp -s race/want.txt race/got.txt ||
+    fail "race round $round: $(comm -23 race/want.txt race/got.txt | wc -l) files lost"
+  [ -z "$(ls -A race/out | grep '^\.')" ] || fail "race round $round: temporary files left"
+done
+
+# An interrupted batch removes the temporary file it was writing.
+mkdir sig && head -c 100000000 /dev/zero | tr '\0' 'a' >sig/big.txt
+"$cli" -q -d sig/out/ --to-cp utf-8 sig/big.txt </dev/null & pid=$!
+seen=0
+while kill -0 "$pid" 2>/dev/null; do  # builtins only: the file lives for a fraction of a second
+  if compgen -G 'sig/out/.quenlite-*' >/dev/null; then kill -TERM "$pid"; seen=1; break; fi
+done
+wait "$pid"; rc=$?
+if [ "$seen" -eq 1 ]; then
+  [ "$rc" -eq 143 ] || fail "SIGTERM: exit $rc"
+  [ -z "$(ls -A sig/out)" ] || fail "SIGTERM: left behind: $(ls -A sig/out)"
+else
+  echo "note: the temporary file was not seen in time; the SIGTERM check did not run"
+fi
+rm -rf sig
+
 # On a terminal the progress bar goes to standard error.
+
 if script -qec "'$cli' -q --exists overwrite one/song.lrc" /dev/null >tty.txt 2>&1; then
   grep -q '\[#*' tty.txt && grep -q '1/1' tty.txt || fail "no progress bar on a terminal"
 fi

@@ -31,24 +31,56 @@ TEST(DecodeSource, SignatureCheckAndDecoding) {
   const Case cases[] = {
       {true, 932, "\xFF\xFE" "A\0B\0"s, kFound, u"AB"},
       {true, 932, "\xFE\xFF\0A\0B"s, kReverse, u"AB"},
-      {true, 932, "\xFF\xFE"s, kFound, std::nullopt},  // signature only: empty text fails
-      {true, 936, "\xFE\xFF"s, kReverse, std::nullopt},
+      {true, 932, "\xFF\xFE"s, kFound, u""},  // signature only: an empty text
+      {true, 936, "\xFE\xFF"s, kReverse, u""},
       {true, 932, "\x82\xA0\x82\xA2"s, kNotFound, u"\u3042\u3044"},
       {true, 1200, "A\0B\0"s, kNotFound, u"AB"},  // no signature: the source code page decides
-      {true, 932, ""s, kNotFound, std::nullopt},
+      {true, 932, ""s, kNotFound, u""},  // an empty file is an empty text
+      // A UTF-8 signature is dropped, with the check on or off, as the UTF-16 one is.
+      {true, 65001, "\xEF\xBB\xBF[00:01.00]a"s, kNotFound, u"[00:01.00]a"},
+      {false, 65001, "\xEF\xBB\xBF"s, kBypassed, u""},
+      {true, 1252, "\xEF\xBB\xBF"s, kNotFound, u"\u00EF\u00BB\u00BF"},  // only when read as UTF-8
       {true, 1252, "\xFF"s, kNotFound, u"\u00FF"},  // one byte is no signature
-      {true, 65001, "\xFF\xFE" "A\0\0\0B\0"s, kFound, u"A"},  // U+0000 ends the text
+      // A zero byte, or a zero unit in UTF-16, makes the input binary: nothing is decoded.
+      {true, 65001, "\xFF\xFE" "A\0\0\0B\0"s, kFound, std::nullopt},
       {true, 932, "\xFF\xFE\0\0A\0"s, kFound, std::nullopt},
-      {true, 932, "a\0b"s, kNotFound, u"a"},
+      {true, 932, "a\0b"s, kNotFound, std::nullopt},
+      {false, 1201, "\0A\0"s, kBypassed, std::nullopt},  // odd final zero byte
       {false, 1200, "\xFF\xFE" "A\0"s, kBypassed, u"\uFEFFA"},  // signature kept as text
       {false, 1201, "\xFE\xFF\0A"s, kBypassed, u"\uFEFFA"},
-      {false, 1252, "\xFF\xFE" "A\0B"s, kBypassed, u"\u00FF\u00FEA"},  // signature read as text
+      {false, 1252, "\xFF\xFE" "AB"s, kBypassed, u"\u00FF\u00FE" u"AB"},  // signature read as text
   };
   for (const Case& c : cases) {
     Lines log;
     const auto text = quenlite::DecodeSource(c.bytes, EncodingSettings{c.source, 936, c.check}, log);
     EXPECT_EQ(text, c.text) << c.bytes.size() << " bytes, source " << c.source;
     EXPECT_EQ(log.lines, std::vector<std::u16string>{c.line}) << c.bytes.size();
+  }
+}
+
+// The details say why nothing was decoded, and how many byte sequences became U+FFFD.
+TEST(DecodeSource, ReportsZeroBytesAndReplacements) {
+  struct Case {
+    common::CodePage source;
+    std::string bytes;
+    bool zero;
+    std::size_t replaced;
+  };
+  const Case cases[] = {
+      {932, "ab\0cd"s, true, 0},
+      {1200, "A\0\0\0"s, true, 0},
+      {65001, "a\xFF" "b\xC3"s, false, 2},
+      {65001, "\xEF\xBF\xBD"s, false, 0},  // a real U+FFFD is no loss
+      {932, "\x82\xA0\x82"s, false, 1},     // a lead byte without its trail
+      {932, "\x82\xA0"s, false, 0},
+  };
+  for (const Case& c : cases) {
+    Lines log;
+    quenlite::DecodeDetails details;
+    quenlite::DecodeSource(c.bytes, EncodingSettings{c.source, 936, true}, log, nullptr, &details);
+    EXPECT_EQ(details.zero, c.zero) << c.bytes;
+    EXPECT_EQ(details.replaced, c.replaced) << c.bytes;
+    EXPECT_EQ(details.code_page, c.source);
   }
 }
 
@@ -65,13 +97,28 @@ TEST(EncodeDestination, SignatureOnlyForUtf16) {
       {1200, u"\u4E00a", "\xFF\xFE\0\x4E" "a\0"s},
       {936, u"\u4F60\u0E01", "\xC4\xE3?"s},  // not in GBK: "?", still succeeds
       {65001, u"\u3042", "\xE3\x81\x82"s},    // no signature for UTF-8
-      {1200, u"", std::nullopt},
-      {936, u"", std::nullopt},
+      {1200, u"", "\xFF\xFE"s},  // an empty text: the signature alone
+      {936, u"", ""s},
       {99999, u"a", std::nullopt},
+      {99999, u"", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(quenlite::EncodeDestination(c.text, c.dest), c.bytes) << c.dest;
   }
+}
+
+TEST(EncodeDestination, CountsCharactersWithoutAMatch) {
+  std::size_t substituted = 99;
+  EXPECT_EQ(quenlite::EncodeDestination(u"\u4F60\u0E01?\u0E02", 936, &substituted), "\xC4\xE3???");
+  EXPECT_EQ(substituted, 2u);  // the question mark of the text is no loss
+  EXPECT_EQ(quenlite::EncodeDestination(u"a\U0001F600", 950, &substituted), "a?");
+  EXPECT_EQ(substituted, 1u);  // one character, though two code units
+  EXPECT_EQ(quenlite::EncodeDestination(u"\u3042", 1200, &substituted), "\xFF\xFE\x42\x30");
+  EXPECT_EQ(substituted, 0u);
+  EXPECT_EQ(quenlite::EncodeLossLine(950, 3),
+            u"    3 characters have no match in 950 (Traditional Chinese Big5) and were written as \"?\"");
+  EXPECT_EQ(quenlite::DecodeLossLine(932, 1),
+            u"    1 byte sequence has no match in 932 (Japanese Shift-JIS) and was read as U+FFFD");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "converter/core/pipeline.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -17,6 +19,31 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// File systems without atomic no-replace renames or hard links (exFAT, some network shares)
+// are imitated by failing both calls as such a file system does, while this is set.
+static bool g_without_rename_or_link = false;
+
+extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+                         unsigned int flags) {
+  if (g_without_rename_or_link && flags != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  using Real = int (*)(int, const char*, int, const char*, unsigned int);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "renameat2"));
+  return real(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+extern "C" int link(const char* oldpath, const char* newpath) noexcept {
+  if (g_without_rename_or_link) {
+    errno = EPERM;
+    return -1;
+  }
+  using Real = int (*)(const char*, const char*);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "link"));
+  return real(oldpath, newpath);
+}
 
 namespace fs = std::filesystem;
 using quenlite::Batch;
@@ -50,6 +77,7 @@ class ScriptedQuestion : public quenlite::SaveQuestion {
  public:
   SaveAnswer AskExisting(std::u16string_view pending_path) override {
     asked.push_back(U8(pending_path));
+    if (on_ask) on_ask();
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected question about " << U8(pending_path);
       return SaveAnswer{};
@@ -60,6 +88,7 @@ class ScriptedQuestion : public quenlite::SaveQuestion {
   }
   std::deque<SaveAnswer> answers;
   std::vector<std::string> asked;
+  std::function<void()> on_ask;  // runs before each answer, as another program might
 };
 
 class RecordingProgress : public quenlite::BatchProgress {
@@ -234,27 +263,62 @@ TEST_F(PipelineTest, OptionalStepsLogTheirLinesInPipelineOrder) {
 }
 
 TEST_F(PipelineTest, DecodingFailuresEndTheFileAndTheBatchGoesOn) {
-  Write("src/1-empty.txt", "");
-  Write("src/2-signature-only.txt", "\xff\xfe");
-  Write("src/3-ok.txt", "ok");
-  const BatchSummary summary = Run(Files({"1-empty.txt", "2-signature-only.txt", "3-ok.txt"}));
+  // A zero byte (or a zero unit in UTF-16) marks a binary file: it fails, and says why,
+  // instead of being written cut short. Empty files, with or without a signature, are empty
+  // texts and give empty files.
+  Write("src/1-binary.txt", std::string("ab\0cd", 5));
+  Write("src/2-binary16.txt", std::string("\xff\xfe" "a\0\0\0b\0", 8));
+  Write("src/3-empty.txt", "");
+  Write("src/4-signature-only.txt", "\xff\xfe");
+  const BatchSummary summary =
+      Run(Files({"1-binary.txt", "2-binary16.txt", "3-empty.txt", "4-signature-only.txt"}));
+  const char kBinary[] = "    the file holds a zero byte and looks binary, not like text";
   std::vector<std::string> expected = {
-      Processing(Path("src/1-empty.txt")),
+      Processing(Path("src/1-binary.txt")),
       "  load file: succeeded.",
       "  check unicode signature: not found.",
       "  translate into unicode: failed.",
-      Processing(Path("src/2-signature-only.txt")),
+      kBinary,
+      Processing(Path("src/2-binary16.txt")),
       "  load file: succeeded.",
       "  check unicode signature: found.",
       "  translate into unicode: failed.",
+      kBinary,
   };
-  for (const std::string& l : PlainLines(Path("src/3-ok.txt"), Path("dst/_quenlite_3-ok.txt"), kCreated)) {
+  for (const std::string& l :
+       PlainLines(Path("src/3-empty.txt"), Path("dst/_quenlite_3-empty.txt"), kCreated)) {
     expected.push_back(l);
   }
+  std::vector<std::string> signature_only = PlainLines(
+      Path("src/4-signature-only.txt"), Path("dst/_quenlite_4-signature-only.txt"), kCreated);
+  signature_only[2] = "  check unicode signature: found.";
+  expected.insert(expected.end(), signature_only.begin(), signature_only.end());
   EXPECT_THAT(log_.lines, ElementsAreArray(expected));
-  EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_3-ok.txt"));
+  EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_3-empty.txt", "_quenlite_4-signature-only.txt"));
+  EXPECT_EQ(Read("dst/_quenlite_3-empty.txt"), "");
+  EXPECT_EQ(Read("dst/_quenlite_4-signature-only.txt"), "");
   EXPECT_EQ(summary.failed, 2);
-  EXPECT_EQ(summary.written, 1);
+  EXPECT_EQ(summary.written, 2);
+}
+
+// Bytes the source code page cannot read and characters the destination cannot hold are
+// counted on a line after their step's line.
+TEST_F(PipelineTest, LossyStepsSayHowManyCharactersWereLost) {
+  settings_.source_code_page = 65001;
+  settings_.destination_code_page = 950;
+  // 漢, Thai ก and ข (not in Big5), then a byte that is not UTF-8, after a UTF-8 signature.
+  Write("src/a.lrc", "\xef\xbb\xbf[00:01.00]\xe6\xbc\xa2\xe0\xb8\x81\xe0\xb8\x82\xff");
+  Run(Files({"a.lrc"}));
+  EXPECT_THAT(log_.lines,
+              ElementsAre(Processing(Path("src/a.lrc")), "  load file: succeeded.",
+                          "  check unicode signature: not found.",
+                          "  translate into unicode: succeeded.",
+                          "    1 byte sequence has no match in 65001 (UTF-8) and was read as U+FFFD",
+                          "  encode from unicode: succeeded.",
+                          "    3 characters have no match in 950 (Traditional Chinese Big5) and "
+                          "were written as \"?\"",
+                          Generated(Path("dst/_quenlite_a.lrc")), kCreated));
+  EXPECT_EQ(Read("dst/_quenlite_a.lrc"), "[00:01.00]\xba\x7e???");
 }
 
 TEST_F(PipelineTest, UnreadableAndVanishedSourcesFailAtLoading) {
@@ -264,8 +328,10 @@ TEST_F(PipelineTest, UnreadableAndVanishedSourcesFailAtLoading) {
   const BatchSummary summary = Run(Files({"fifo.txt", "folder.txt", "missing.txt"}));
   EXPECT_THAT(log_.lines,
               ElementsAre(Processing(Path("src/fifo.txt")), "  load file: failed.",
-                          Processing(Path("src/folder.txt")), "  load file: failed.",
-                          Processing(Path("src/missing.txt")), "  load file: failed."));
+                          "    Not a regular file", Processing(Path("src/folder.txt")),
+                          "  load file: failed.", "    Is a directory",
+                          Processing(Path("src/missing.txt")), "  load file: failed.",
+                          "    No such file or directory"));
   EXPECT_EQ(summary.failed, 3);
   EXPECT_FALSE(Exists("dst"));
 }
@@ -277,10 +343,10 @@ TEST_F(PipelineTest, FilesVanishingOrAppearingDuringTheBatch) {
   progress_.on_counted = [this] { fs::remove(Path("src/a.txt")); };
   BatchSummary summary = Run(Files({"a.txt", "b.txt"}));
   EXPECT_THAT(progress_.events, ElementsAre("total 2", "file 1", "file 2"));
-  ASSERT_EQ(log_.lines.size(), 9u);
+  ASSERT_EQ(log_.lines.size(), 10u);
   EXPECT_EQ(log_.lines[0], Processing(Path("src/a.txt")));
   EXPECT_EQ(log_.lines[1], "  load file: failed.");
-  EXPECT_EQ(log_.lines[8], kCreated);
+  EXPECT_EQ(log_.lines[9], kCreated);
   EXPECT_EQ(summary.failed, 1);
   EXPECT_EQ(summary.written, 1);
 
@@ -298,6 +364,7 @@ TEST_F(PipelineTest, FilesVanishingOrAppearingDuringTheBatch) {
   EXPECT_THAT(progress_.events, ElementsAre("total 3", "file 1", "file 2", "file 3", "file 4"));
   EXPECT_EQ(log_.lines[7], Processing(Path("src/b.txt")));
   EXPECT_EQ(log_.lines[8], "  load file: failed.");
+  EXPECT_EQ(log_.lines[9], "    No such file or directory");
   EXPECT_EQ(log_.lines.back(), kCreated);
   EXPECT_EQ(Read("dst/_quenlite_d.txt"), "d");
   EXPECT_EQ(summary.total, 3);
@@ -328,10 +395,14 @@ TEST_F(PipelineTest, ExistingDestinationsFollowEachChoice) {
   EXPECT_THAT(question_.asked,
               ElementsAre(Path("dst/_quenlite_a.txt"), Path("dst/_quenlite_b.txt"),
                           Path("dst/_quenlite_c.txt"), Path("dst/_quenlite_d.txt")));
+  // The log names the generated path, then the outcome and the file actually written.
   const std::vector<std::string> saves = {log_.lines[6], log_.lines[13], log_.lines[20],
-                                          log_.lines[27]};
-  EXPECT_THAT(saves, ElementsAre(kOverwritten, kSkipped, kRenamed, kOverwritten));
-  // The log names the generated path; the answer only changes where the bytes go.
+                                          log_.lines[21], log_.lines[28], log_.lines[29]};
+  EXPECT_THAT(saves, ElementsAre(kOverwritten, kSkipped, kRenamed,
+                                 "    written as \"" + Path("dst/renamed.txt") + "\".",
+                                 kOverwritten,
+                                 "    written as \"" + Path("dst/taken.txt") + "\"."));
+  EXPECT_EQ(log_.lines.size(), 30u);
   EXPECT_EQ(log_.lines[19], Generated(Path("dst/_quenlite_c.txt")));
   EXPECT_EQ(Read("dst/_quenlite_a.txt"), "new-a");
   EXPECT_EQ(Read("dst/_quenlite_b.txt"), "old-b");
@@ -380,7 +451,9 @@ TEST_F(PipelineTest, DestinationsThatCannotBeWrittenFailAndLeaveNothingBehind) {
   Write("blocker", "a file where a folder should be");
   // A destination folder below a regular file cannot be created, whoever runs the test.
   Run(Files({"a.txt"}, "blocker/sub/"));
-  EXPECT_EQ(log_.lines.back(), kUnknown);
+  ASSERT_GE(log_.lines.size(), 2u);
+  EXPECT_EQ(log_.lines[log_.lines.size() - 2], kUnknown);
+  EXPECT_EQ(log_.lines.back(), "    Not a directory");  // the system's reason follows
   EXPECT_EQ(Read("blocker"), "a file where a folder should be");
 
   // A folder standing where the file would go is not replaced.
@@ -388,7 +461,8 @@ TEST_F(PipelineTest, DestinationsThatCannotBeWrittenFailAndLeaveNothingBehind) {
   fs::create_directories(Path("dst/_quenlite_a.txt"));
   question_.answers = {Answer(SaveChoice::Overwrite)};
   Run(Files({"a.txt"}));
-  EXPECT_EQ(log_.lines.back(), kUnknown);
+  EXPECT_THAT(std::vector<std::string>(log_.lines.end() - 2, log_.lines.end()),
+              ElementsAre(kUnknown, "    Is a directory"));
   EXPECT_TRUE(fs::is_directory(Path("dst/_quenlite_a.txt")));
   EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_a.txt"));
 
@@ -401,7 +475,9 @@ TEST_F(PipelineTest, DestinationsThatCannotBeWrittenFailAndLeaveNothingBehind) {
   Run(Files({"a.txt"}));
   Run(Files({"a.txt"}));
   EXPECT_EQ(log_.lines[6], kUnknown);
-  EXPECT_EQ(log_.lines[13], kUnknown);
+  EXPECT_EQ(log_.lines[7], "    No such file or directory");
+  EXPECT_EQ(log_.lines[14], kUnknown);
+  EXPECT_EQ(log_.lines[15], "    No file name was given");
   EXPECT_FALSE(Exists("dst/none"));
   EXPECT_EQ(Read("dst/_quenlite_a.txt"), "old");
 }
@@ -415,14 +491,16 @@ TEST_F(PipelineTest, ReadOnlyDestinationsAreNotWritten) {
   ::chmod(Path("dst/_quenlite_a.txt").c_str(), 0444);
   question_.answers = {Answer(SaveChoice::Overwrite)};
   Run(Files({"a.txt"}));
-  EXPECT_EQ(log_.lines.back(), kUnknown);
+  EXPECT_EQ(log_.lines[6], kUnknown);
+  EXPECT_EQ(log_.lines[7], "    Permission denied");
   EXPECT_EQ(Read("dst/_quenlite_a.txt"), "old");
 
   log_.lines.clear();
   fs::create_directories(Path("ro"));
   ::chmod(Path("ro").c_str(), 0555);
   Run(Files({"a.txt"}, "ro/"));
-  EXPECT_EQ(log_.lines.back(), kUnknown);
+  EXPECT_EQ(log_.lines[6], kUnknown);
+  EXPECT_EQ(log_.lines[7], "    Permission denied");
   EXPECT_TRUE(Names("ro").empty());
 }
 
@@ -446,7 +524,8 @@ TEST_F(PipelineTest, ShortWriteKeepsTheExistingFileAndLeavesNoPartialFile) {
   std::signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(log_.lines[6], kWriteFailed);
-  EXPECT_EQ(log_.lines[13], kWriteFailed);
+  EXPECT_EQ(log_.lines[7], "    File too large");
+  EXPECT_EQ(log_.lines[14], kWriteFailed);
   EXPECT_EQ(Read("dst/_quenlite_a.txt"), "old");
   EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_a.txt"));
 }
@@ -479,9 +558,10 @@ TEST_F(PipelineTest, FileTooLargeForMemoryFailsAtLoading) {
   const BatchSummary summary = Run(Files({"a.txt", "b.txt"}));
   ::setrlimit(RLIMIT_AS, &saved);
 
-  ASSERT_GE(log_.lines.size(), 3u);
+  ASSERT_GE(log_.lines.size(), 4u);
   EXPECT_EQ(log_.lines[1], "  load file: failed.");
-  EXPECT_EQ(log_.lines[2], Processing(Path("src/b.txt")));
+  EXPECT_EQ(log_.lines[2], "    Not enough memory");
+  EXPECT_EQ(log_.lines[3], Processing(Path("src/b.txt")));
   EXPECT_EQ(log_.lines.back(), kCreated);
   EXPECT_EQ(summary.failed, 1);
 }
@@ -531,6 +611,128 @@ TEST_F(PipelineTest, AlbumSplitCreatesTheFolderAndNonUtf8NamesKeepTheirBytes) {
   Run(Tree());
   EXPECT_EQ(Read("dst/Album/_quenlite_ 01.txt"), "1");
   EXPECT_EQ(Read("dst/_quenlite_\x93\xfa.txt"), "2");
+}
+
+// Three sources with one destination name: the batch never replaces what it wrote itself,
+// even with Overwrite for all, and says where each file went.
+TEST_F(PipelineTest, OneBatchNeverOverwritesItsOwnOutput) {
+  settings_.SetFormatConversion(true);
+  settings_.destination_format = quenlite::FormatDestination::Lrc;
+  Write("src/a.txt", "[00:01.00]txt\r\n");
+  Write("src/a.lrc", "[00:02.00]lrc\r\n");
+  Write("src/a.kra", "[00:03:00]kra\r\n");
+  Write("dst/_quenlite_a (2).lrc", "someone else's");
+  question_.answers = {Answer(SaveChoice::Overwrite, true)};
+  const BatchSummary summary = Run(Files({"a.txt", "a.lrc", "a.kra"}));
+
+  EXPECT_TRUE(question_.asked.empty());
+  EXPECT_EQ(Read("dst/_quenlite_a.lrc"), "[00:01.00]txt\r\n");
+  EXPECT_EQ(Read("dst/_quenlite_a (2).lrc"), "someone else's");
+  EXPECT_EQ(Read("dst/_quenlite_a (3).lrc"), "[00:02.00]lrc\r\n");
+  EXPECT_THAT(Read("dst/_quenlite_a (4).lrc"), testing::EndsWith("kra\r\n"));
+  const std::string generated = Path("dst/_quenlite_a.lrc");
+  EXPECT_THAT(std::vector<std::string>(log_.lines.end() - 2, log_.lines.end()),
+              ElementsAre(kRenamed, "    \"" + generated +
+                                        "\" was written earlier in this batch; written as \"" +
+                                        Path("dst/_quenlite_a (4).lrc") + "\"."));
+  EXPECT_EQ(summary.written, 3);
+
+  // The next batch asks about them as about any existing file.
+  question_.answers = {Answer(SaveChoice::Skip, true)};
+  Run(Files({"a.txt", "a.lrc"}));
+  EXPECT_THAT(question_.asked, ElementsAre(generated));
+}
+
+// A name that another program takes after it was chosen is not replaced: the question comes
+// again for the destination it stood for.
+TEST_F(PipelineTest, ANewNameTakenMeanwhileIsAskedAboutAgain) {
+  Write("src/a.txt", "new");
+  Write("dst/_quenlite_a.txt", "old");
+  question_.on_ask = [this] {
+    if (question_.asked.size() == 1) Write("dst/r.txt", "another program's");
+  };
+  question_.answers = {Answer(SaveChoice::Rename, false, Path("dst/r.txt")),
+                       Answer(SaveChoice::Rename, false, Path("dst/r2.txt"))};
+  Run(Files({"a.txt"}));
+  EXPECT_THAT(question_.asked,
+              ElementsAre(Path("dst/_quenlite_a.txt"), Path("dst/_quenlite_a.txt")));
+  EXPECT_EQ(Read("dst/r.txt"), "another program's");
+  EXPECT_EQ(Read("dst/r2.txt"), "new");
+  EXPECT_EQ(Read("dst/_quenlite_a.txt"), "old");
+  EXPECT_EQ(log_.lines.back(), "    written as \"" + Path("dst/r2.txt") + "\".");
+}
+
+// A batch killed while writing leaves nothing under the destination's name, so that the next
+// run does not take a cut file for a finished one; with the signal handled, the temporary
+// file goes too.
+TEST_F(PipelineTest, AKilledWriteLeavesNoFileUnderTheFinalName) {
+  Write("src/a.txt", std::string(256 * 1024, 'x'));
+  fs::create_directories(Path("dst"));
+  for (const bool handled : {false, true}) {
+    for (const std::string& name : Names("dst")) fs::remove(Path("dst/" + name));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct rlimit limited {};
+      limited.rlim_cur = limited.rlim_max = 64 * 1024;
+      ::setrlimit(RLIMIT_FSIZE, &limited);
+      if (handled) {
+        std::signal(SIGXFSZ, [](int) {
+          quenlite::RemovePendingTemporaryFile();
+          ::_exit(3);
+        });
+      } else {
+        std::signal(SIGXFSZ, SIG_DFL);
+      }
+      Run(Files({"a.txt"}));
+      ::_exit(0);  // not reached: the write is stopped by the signal
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (handled) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+      EXPECT_TRUE(Names("dst").empty());
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+      const std::vector<std::string> left = Names("dst");
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(left[0].rfind(".quenlite-", 0), 0u) << left[0];
+    }
+  }
+  // The next run writes the file: nothing stands in its way.
+  Run(Files({"a.txt"}));
+  EXPECT_EQ(log_.lines.back(), kCreated);
+  EXPECT_EQ(Read("dst/_quenlite_a.txt").size(), 256u * 1024);
+}
+
+// Where the file system can neither rename without replacing nor link, new files are created
+// in place, still without replacing anything.
+TEST_F(PipelineTest, FileSystemsWithoutRenameOrLinkStillReplaceNothing) {
+  Write("src/a.txt", "new-a");
+  Write("src/b.txt", "new-b");
+  Write("dst/_quenlite_b.txt", "old-b");
+  question_.answers = {Answer(SaveChoice::Rename, false, Path("dst/b2.txt"))};
+  g_without_rename_or_link = true;
+  const BatchSummary summary = Run(Files({"a.txt", "b.txt"}));
+  g_without_rename_or_link = false;
+  EXPECT_EQ(summary.written, 2);
+  EXPECT_EQ(Read("dst/_quenlite_a.txt"), "new-a");
+  EXPECT_EQ(Read("dst/_quenlite_b.txt"), "old-b");
+  EXPECT_EQ(Read("dst/b2.txt"), "new-b");
+  EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_a.txt", "_quenlite_b.txt", "b2.txt"));
+}
+
+TEST(SummaryLine, CountsWrittenSkippedAndFailedFiles) {
+  BatchSummary s;
+  s.processed = 5;
+  s.written = 4;
+  s.failed = 1;
+  EXPECT_EQ(quenlite::SummaryLine(s), u"5 files: 4 written, 1 failed");
+  s.processed = 1;
+  s.written = 0;
+  s.skipped = 1;
+  s.failed = 0;
+  EXPECT_EQ(quenlite::SummaryLine(s), u"1 file: 0 written, 1 skipped, 0 failed");
 }
 
 }  // namespace
