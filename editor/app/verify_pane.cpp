@@ -96,10 +96,10 @@ void MainWindow::BuildVerifyText() {
   });
   if (pos < plain.size()) cursor.insertText(plain.mid(pos), black);
   cursor.endEditBlock();
+  ApplyReadingRoom();  // the new text has lost the room above its lines
   verify_->PutCaret(0);
   verify_->verticalScrollBar()->setValue(scroll);
   verify_highlight_start_ = verify_highlight_end_ = -1;
-  ApplyReadingRoom();  // the new text has lost the room above its lines
   rebuilding_verify_ = false;
 }
 
