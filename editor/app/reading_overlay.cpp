@@ -140,7 +140,35 @@ std::vector<ReadingMark> ReadingOverlay::Marks(const QTextEdit& window, const Ru
     }
     if (block == last) break;
   }
+  KeepApart(marks);
   return marks;
+}
+
+void ReadingOverlay::KeepApart(std::vector<ReadingMark>& marks) {
+  // Neighbours on one line share the gap between their runs: each reading may reach to the
+  // middle of it. A reading that does not fit its share moves into it, and narrows when the
+  // share is narrower than the reading.
+  constexpr qreal kNone = 1e9;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    ReadingMark& m = marks[i];
+    const bool prev_on_line = i > 0 && marks[i - 1].base.top() == m.base.top();
+    const bool next_on_line = i + 1 < marks.size() && marks[i + 1].base.top() == m.base.top();
+    const qreal left =
+        prev_on_line ? (marks[i - 1].base.right() + m.base.left()) / 2 : -kNone;
+    const qreal right =
+        next_on_line ? (m.base.right() + marks[i + 1].base.left()) / 2 : kNone;
+    QRectF box = m.reading;
+    if (box.width() > right - left) {
+      m.squeeze = (right - left) / box.width();
+      box.setLeft(left);
+      box.setRight(right);
+    } else if (box.left() < left) {
+      box.moveLeft(left);
+    } else if (box.right() > right) {
+      box.moveRight(right);
+    }
+    m.reading = box;
+  }
 }
 
 void ReadingOverlay::Paint(QPainter& painter, const std::vector<ReadingMark>& marks,
@@ -175,7 +203,16 @@ void ReadingOverlay::Paint(QPainter& painter, const std::vector<ReadingMark>& ma
   }
   painter.setPen(palette.color(QPalette::Text));
   for (const ReadingMark& m : marks) {
-    if (!m.text.isEmpty()) painter.drawStaticText(m.reading.topLeft(), Prepared(m.text));
+    if (m.text.isEmpty()) continue;
+    if (m.squeeze < 1) {
+      painter.save();
+      painter.translate(m.reading.topLeft());
+      painter.scale(m.squeeze, 1);
+      painter.drawStaticText(QPointF(0, 0), Prepared(m.text));
+      painter.restore();
+    } else {
+      painter.drawStaticText(m.reading.topLeft(), Prepared(m.text));
+    }
   }
   painter.restore();
 }

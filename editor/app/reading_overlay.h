@@ -25,10 +25,13 @@ struct ReadingMark {
   QRectF base;     // the annotated run on its line, from the line's top to its bottom
   QRectF reading;  // the reading's box, centred over the run and ending just above the line
   QString text;    // the reading; empty when the entry has none (a faint marker is drawn)
+  qreal squeeze = 1;  // the reading's width over its natural width, when it had to narrow
 };
 
 // Readings drawn above the text window's lines, as ruby is set: a small kana font centred over
-// each annotated run (wider readings overhang), a thin bracket over every run so that
+// each annotated run (wider readings overhang, up to half the way to the next entry's run on
+// the line, and narrow when even that is too little, so that two readings never overlap),
+// a thin bracket over every run so that
 // neighbouring entries stay apart, and a faint dotted marker over runs without a reading. The
 // room above the lines is made by a top margin on every paragraph; the text and its offsets
 // are not touched.
@@ -60,6 +63,7 @@ class ReadingOverlay {
     qreal x1, x2, top, height;
   };
   const std::vector<Run>& RunsOf(const QTextBlock& block, const RubyList& list);
+  static void KeepApart(std::vector<ReadingMark>& marks);
 
   // Readings are laid out once per font and text: a caret move repaints the same readings.
   const QStaticText& Prepared(const QString& reading);

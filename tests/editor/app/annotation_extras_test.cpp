@@ -74,11 +74,22 @@ class AnnotationExtrasTest : public QObject {
   }
 
   // Every mark must sit where the text window itself puts the run: the run's box from the
-  // caret rectangle at its start to the one at its end, the reading centred over it in the
-  // room above the line.
+  // caret rectangle at its start to the one at its end, the reading in the room above the line,
+  // centred over the run when it is narrower than the run, never overlapping its neighbours.
   void CheckMarksMatchTheText(const std::vector<ReadingMark>& marks) {
     const int room = ReadingOverlay::RoomAbove(text()->font());
-    for (const ReadingMark& m : marks) {
+    const QFontMetricsF small(ReadingOverlay::ReadingFont(text()->font()));
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      const ReadingMark& m = marks[i];
+      if (i > 0 && marks[i - 1].base.top() == m.base.top()) {
+        QVERIFY(marks[i - 1].reading.right() <= m.reading.left() + 0.01);
+      }
+      const qreal natural = m.text.isEmpty() ? m.base.width() : small.horizontalAdvance(m.text);
+      QVERIFY(std::abs(m.reading.width() - natural * m.squeeze) < 0.01);
+      QVERIFY(m.reading.center().x() > m.base.left() && m.reading.center().x() < m.base.right());
+      if (natural <= m.base.width()) {
+        QVERIFY(std::abs(m.reading.center().x() - m.base.center().x()) < 0.01);
+      }
       const RubyEntry* e = window_->list().FindById(m.id);
       QVERIFY(e);
       const QRect at_start = CaretRect(e->start);
@@ -87,7 +98,6 @@ class AnnotationExtrasTest : public QObject {
                qPrintable(QStringLiteral("left %1 vs %2").arg(m.base.left()).arg(at_start.center().x())));
       QVERIFY(std::abs(m.base.right() - at_end.center().x()) <= 1.0);
       QCOMPARE(m.base.top(), qreal(at_start.top()));
-      QVERIFY(std::abs(m.reading.center().x() - m.base.center().x()) < 0.01);
       QVERIFY(m.reading.bottom() <= m.base.top());
       QVERIFY(m.reading.top() >= m.base.top() - room);
       QCOMPARE(m.text, ToQString(e->reading));
@@ -325,9 +335,12 @@ class AnnotationExtrasTest : public QObject {
     QVERIFY(marks[0].base.top() >= room);  // the first line has room above it too
     QVERIFY(marks[1].text.isEmpty());      // 夜空: the faint marker, as wide as the run
     QCOMPARE(marks[1].reading.width(), marks[1].base.width());
-    // 東京 and 特許 touch: their runs share an edge, each reading centred on its own run.
+    // 東京 and 特許 touch: their runs share an edge, and とうきょう, wider than 東京, stops at it
+    // (narrowed to the room it has) instead of running into とっきょ.
     QCOMPARE(marks[2].base.right(), marks[3].base.left());
-    QVERIFY(marks[2].reading.center().x() < marks[3].reading.center().x());
+    QCOMPARE(marks[2].reading.right(), marks[2].base.right());
+    QVERIFY(marks[2].squeeze < 1);
+    QVERIFY(marks[3].reading.left() >= marks[3].base.left());
 
     // The Verify pane's lines stay level with the text window's.
     window_->Dispatch(Command::Verify);
