@@ -132,6 +132,7 @@ std::vector<ReadingMark> ReadingOverlay::Marks(const QTextEdit& window, const Ru
       ReadingMark mark;
       mark.id = run.id;
       mark.base = QRectF(x1, top, x2 - x1, run.height);
+      mark.line_left = origin.x();
       mark.text = ToQString(e->reading);
       const qreal width = mark.text.isEmpty() ? x2 - x1 : Prepared(mark.text).size().width();
       mark.reading = QRectF((x1 + x2 - width) / 2, top - room, width, height);
@@ -148,13 +149,13 @@ void ReadingOverlay::KeepApart(std::vector<ReadingMark>& marks) {
   // Neighbours on one line share the gap between their runs: each reading may reach to the
   // middle of it. A reading that does not fit its share moves into it, and narrows when the
   // share is narrower than the reading.
-  constexpr qreal kNone = 1e9;
+  constexpr qreal kNone = 1e9;  // no neighbour on the right: the line goes on
   for (std::size_t i = 0; i < marks.size(); ++i) {
     ReadingMark& m = marks[i];
     const bool prev_on_line = i > 0 && marks[i - 1].base.top() == m.base.top();
     const bool next_on_line = i + 1 < marks.size() && marks[i + 1].base.top() == m.base.top();
     const qreal left =
-        prev_on_line ? (marks[i - 1].base.right() + m.base.left()) / 2 : -kNone;
+        prev_on_line ? (marks[i - 1].base.right() + m.base.left()) / 2 : m.line_left;
     const qreal right =
         next_on_line ? (m.base.right() + marks[i + 1].base.left()) / 2 : kNone;
     QRectF box = m.reading;

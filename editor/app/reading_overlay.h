@@ -26,6 +26,7 @@ struct ReadingMark {
   QRectF reading;  // the reading's box, centred over the run and ending just above the line
   QString text;    // the reading; empty when the entry has none (a faint marker is drawn)
   qreal squeeze = 1;  // the reading's width over its natural width, when it had to narrow
+  qreal line_left = 0;  // where the line's text begins: no reading reaches further left
 };
 
 // Readings drawn above the text window's lines, as ruby is set: a small kana font centred over

@@ -333,6 +333,7 @@ class AnnotationExtrasTest : public QObject {
     QCOMPARE(marks.size(), std::size_t{5});
     CheckMarksMatchTheText(marks);
     QVERIFY(marks[0].base.top() >= room);  // the first line has room above it too
+    QVERIFY(marks[0].reading.left() >= marks[0].line_left);  // nothing reaches left of the text
     QVERIFY(marks[1].text.isEmpty());      // 夜空: the faint marker, as wide as the run
     QCOMPARE(marks[1].reading.width(), marks[1].base.width());
     // 東京 and 特許 touch: their runs share an edge, and とうきょう, wider than 東京, stops at it
