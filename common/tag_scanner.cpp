@@ -1,5 +1,6 @@
 #include "common/tag_scanner.h"
 
+#include <algorithm>
 #include <array>
 
 namespace common {
@@ -75,25 +76,59 @@ CharClass Classify(char16_t c, int bracket_setting) {
   }
 }
 
+// The states that have read the whole name of a ruby tag, opening or closing.
+bool NamesRubyTag(TokenCode token) {
+  return token == TokGroupOpen || token == TokBaseOpen || token == TokReadingOpen ||
+         token == TokGroupClose || token == TokBaseClose || token == TokReadingClose;
+}
+
 }  // namespace
+
+bool IsAttributeBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
+}
+
+std::size_t AttributesEnd(std::u16string_view text, std::size_t from) {
+  const std::size_t limit = std::min(text.size(), from + kMaxAttributeLength);
+  char16_t quote = 0;
+  for (std::size_t j = from; j < limit; ++j) {
+    const char16_t c = text[j];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'>') {
+      return j;
+    } else if (c == u'<') {
+      return std::u16string_view::npos;
+    }
+  }
+  return std::u16string_view::npos;
+}
 
 bool TagScanner::Start(std::u16string_view text) {
   text_ = text;
   position_ = 0;
   pending_begin_ = pending_end_ = 0;
   pending_token_ = 0;
+  token_begin_ = token_end_ = 0;
   value_ = 0;
   is_tag_ = false;
+  item_begin_ = item_end_ = 0;
   return config_ == ScannerConfig::Converter || !text.empty();
 }
 
 bool TagScanner::DeliverPending() {
   if (pending_begin_ < pending_end_) {
+    item_begin_ = pending_begin_;
+    item_end_ = pending_begin_ + 1;
     value_ = text_[pending_begin_++];
     is_tag_ = false;
     return true;
   }
   if (pending_token_ != 0) {
+    item_begin_ = token_begin_;
+    item_end_ = token_end_;
     value_ = pending_token_;
     is_tag_ = true;
     pending_token_ = 0;
@@ -105,6 +140,7 @@ bool TagScanner::DeliverPending() {
 bool TagScanner::Next() {
   if (DeliverPending()) return is_tag_;
   if (position_ >= text_.size()) {
+    item_begin_ = item_end_ = text_.size();
     value_ = TokEnd;
     is_tag_ = true;
     return true;
@@ -117,6 +153,19 @@ bool TagScanner::Next() {
   int state = 0;
   while (true) {
     const std::size_t index = position_++;
+    if (bracket_setting_ == kAngleBrackets && state != 0 && IsAttributeBlank(text_[index]) &&
+        NamesRubyTag(table[state].token)) {
+      const std::size_t close = AttributesEnd(text_, position_);
+      if (close != std::u16string_view::npos) {
+        position_ = close + 1;
+        pending_begin_ = run_begin;
+        pending_end_ = last_tag_start;
+        pending_token_ = table[state].token;
+        token_begin_ = last_tag_start;
+        token_end_ = position_;
+        break;
+      }
+    }
     const int next = table[state].next[Classify(text_[index], bracket_setting_)];
     if (next == kAccept) {
       // The tag runs from the opening character that began it to this closing character;
@@ -124,6 +173,8 @@ bool TagScanner::Next() {
       pending_begin_ = run_begin;
       pending_end_ = last_tag_start;
       pending_token_ = table[state].token;
+      token_begin_ = last_tag_start;
+      token_end_ = position_;
       break;
     }
     if (next == 1) last_tag_start = index;

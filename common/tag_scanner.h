@@ -27,6 +27,14 @@ enum class ScannerConfig { Editor, Converter };
 inline constexpr int kAngleBrackets = 0;
 inline constexpr int kSquareBrackets = 1;
 
+// Attributes of an HTML ruby tag begin after the blank that follows its name and run to the
+// next ">" outside quotes. Answers the index of that ">" for attributes that begin at
+// text[from], or npos when there is none within kMaxAttributeLength code units or a "<"
+// outside quotes comes first.
+inline constexpr std::size_t kMaxAttributeLength = 1024;
+std::size_t AttributesEnd(std::u16string_view text, std::size_t from);
+bool IsAttributeBlank(char16_t c);
+
 // Table-driven tokenizer for the HTML and BBS ruby dialects.
 //
 // Callers call Next once to load the first item and again each time they consume the current
@@ -37,6 +45,12 @@ inline constexpr int kSquareBrackets = 1;
 // The pending items of one read are always a contiguous run of input characters, optionally
 // followed by one token, so they are kept as an index range: tags and runs of any length are
 // handled without a size limit and without allocation.
+//
+// With angle brackets, the ruby tags (ruby, rb, rt and their closing tags) may carry
+// attributes: after the tag name, a blank begins attributes that run to the next ">" outside
+// quotes, and the tag is delivered as the ruby tag it names, as in <ruby class="x"> or
+// <rt lang="ja">. Attributes that do not end in a ">" (see AttributesEnd) are no attributes:
+// the characters are then read by the tables as usual.
 class TagScanner {
  public:
   explicit TagScanner(ScannerConfig config) : config_(config) {}
@@ -53,6 +67,12 @@ class TagScanner {
   std::uint16_t value() const { return value_; }
   bool is_tag() const { return is_tag_; }
 
+  // Where the current item stands in the input: [item_begin, item_end). A text character
+  // takes one code unit; a tag runs from its opening to its closing character; TokEnd is
+  // empty at the end of the input.
+  std::size_t item_begin() const { return item_begin_; }
+  std::size_t item_end() const { return item_end_; }
+
  private:
   bool DeliverPending();
 
@@ -65,7 +85,11 @@ class TagScanner {
   std::size_t pending_begin_ = 0;
   std::size_t pending_end_ = 0;
   TokenCode pending_token_ = 0;
+  std::size_t token_begin_ = 0;
+  std::size_t token_end_ = 0;
   std::uint16_t value_ = 0;
+  std::size_t item_begin_ = 0;
+  std::size_t item_end_ = 0;
   bool is_tag_ = false;
 };
 

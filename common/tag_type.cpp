@@ -1,5 +1,7 @@
 #include "common/tag_type.h"
 
+#include "common/tag_scanner.h"
+
 namespace common {
 namespace {
 
@@ -18,7 +20,14 @@ bool MatchesAt(std::u16string_view text, size_t i, std::u16string_view pattern) 
 
 DetectedTagType DetectTagType(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'<' && MatchesAt(text, i, u"<ruby>")) return DetectedTagType::Html;
+    if (text[i] == u'<' && MatchesAt(text, i, u"<ruby")) {
+      // <ruby>, or <ruby followed by attributes that the tag scanner reads as a ruby tag.
+      if (MatchesAt(text, i, u"<ruby>")) return DetectedTagType::Html;
+      if (text.size() - i > 5 && IsAttributeBlank(text[i + 5]) &&
+          AttributesEnd(text, i + 6) != std::u16string_view::npos) {
+        return DetectedTagType::Html;
+      }
+    }
     if (text[i] == u'[' && MatchesAt(text, i, u"[ruby]")) return DetectedTagType::Bbs;
   }
   return DetectedTagType::Brackets;

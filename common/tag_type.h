@@ -22,7 +22,8 @@ constexpr ConverterTagType ToConverterTagType(DetectedTagType t) {
   return static_cast<ConverterTagType>(static_cast<int>(t));
 }
 
-// The first "<ruby>" or "[ruby]" (any letter case) decides the dialect; a text with neither is
+// The first "<ruby>" or "[ruby]" (any letter case), or an HTML ruby tag with attributes such as
+// <ruby class="x">, decides the dialect; a text with neither is
 // in the brackets dialect, also when it holds no brackets at all.
 DetectedTagType DetectTagType(std::u16string_view text);
 

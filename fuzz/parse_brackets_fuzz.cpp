@@ -1,11 +1,13 @@
 // Parses arbitrary UTF-16 text as brackets markup and checks what must always hold: the plain
 // text plus the entries written back in brackets gives the input again (nothing is lost or
-// changed), and every entry addresses exactly its base in the plain text.
+// changed), every entry addresses exactly its base in the plain text, and the compact
+// annotations and streamed output agree with the list.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "compact_check.h"
 #include "editor/core/markup_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,5 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return s;
   };
   if (fold(rebuilt) != fold(text)) std::abort();
+  fuzz::CheckCompactAgrees(plain, list, [&](orvi::CompactAnnotations& compact) {
+    return orvi::ParseBrackets(text, compact);
+  });
   return 0;
 }

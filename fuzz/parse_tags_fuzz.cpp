@@ -1,11 +1,13 @@
 // Parses arbitrary UTF-16 text as HTML or BBS ruby markup and checks what must always hold:
 // nothing of the input's text is lost (without markup, the parse is the identity), and every
-// entry addresses exactly its base in the plain text.
+// entry addresses exactly its base in the plain text, and the compact annotations and
+// streamed output agree with the list.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "compact_check.h"
 #include "editor/core/markup_parser.h"
 
 namespace {
@@ -47,5 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (plain->size() > text.size()) std::abort();
   CheckEntries(*plain, list);
+  fuzz::CheckCompactAgrees(*plain, list, [&](orvi::CompactAnnotations& compact) {
+    return orvi::ParseTags(text, setting, compact).value_or(u"");
+  });
   return 0;
 }

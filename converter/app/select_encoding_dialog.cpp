@@ -7,8 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
+#include "common/qt/code_page_list.h"
 #include "common/qt/dialog_place.h"
 
 namespace quenlite::app {
@@ -27,16 +27,7 @@ SelectEncodingDialog::SelectEncodingDialog(QWidget* owner, common::CodePage star
   list_ = new QListWidget(this);
   list_->setMinimumSize(360, 220);
 
-  // A sorted list, as its texts sort; each item keeps its code page number.
-  QList<QPair<QString, common::CodePage>> items;
-  for (const common::CodePageInfo& info : common::InstalledCodePages())
-    items.append({QString::fromStdU16String(info.display_name), info.number});
-  std::stable_sort(items.begin(), items.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [name, number] : items) {
-    auto* item = new QListWidgetItem(name, list_);
-    item->setData(Qt::UserRole, static_cast<uint>(number));
-  }
+  common::qt::FillCodePageList(list_);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { SelectFromList(); });
 
   struct Shortcut {
@@ -86,24 +77,15 @@ QPushButton* SelectEncodingDialog::button(const QString& text) const {
 // is selected.
 void SelectEncodingDialog::Choose(common::CodePage cp) {
   chosen_ = cp;
-  const QString name = QString::fromStdU16String(common::CodePageDisplayName(cp));
-  edit_->setText(name);
-  list_->clearSelection();
-  if (name.isEmpty()) return;
-  for (int i = 0; i < list_->count(); ++i) {
-    if (list_->item(i)->text().startsWith(name)) {
-      list_->setCurrentRow(i);
-      list_->scrollToItem(list_->item(i));
-      break;
-    }
-  }
+  edit_->setText(common::qt::CodePageName(cp));
+  common::qt::SelectCodePageItem(list_, cp);
 }
 
 void SelectEncodingDialog::SelectFromList() {
-  const QList<QListWidgetItem*> selected = list_->selectedItems();
-  if (selected.isEmpty()) return;
-  edit_->setText(selected.first()->text());
-  chosen_ = selected.first()->data(Qt::UserRole).toUInt();
+  const std::optional<common::CodePage> cp = common::qt::SelectedCodePage(list_);
+  if (!cp) return;
+  edit_->setText(list_->selectedItems().first()->text());
+  chosen_ = *cp;
 }
 
 void SelectEncodingDialog::showEvent(QShowEvent* event) {

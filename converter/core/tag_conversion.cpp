@@ -27,22 +27,6 @@ bool IsDialect(ConverterTagType t) {
          t == ConverterTagType::Brackets;
 }
 
-// Number of input code units a token of the converter's scanner stands for. The converter
-// recognises only exact tags (opening character, optional "/", name, closing character), so
-// each token has a fixed width in either dialect.
-std::size_t TokenWidth(common::TokenCode token) {
-  switch (token) {
-    case common::TokBreak: return 4;         // <br>
-    case common::TokGroupOpen: return 6;     // <ruby>
-    case common::TokBaseOpen: return 4;      // <rb>
-    case common::TokReadingOpen: return 4;   // <rt>
-    case common::TokGroupClose: return 7;    // </ruby>
-    case common::TokBaseClose: return 5;     // </rb>
-    case common::TokReadingClose: return 5;  // </rt>
-    default: return 0;                       // TokEnd
-  }
-}
-
 class Writer {
  public:
   Writer(ConverterTagType destination, bool add_br, std::size_t input_length)
@@ -108,10 +92,12 @@ class Writer {
 class TagReader {
  public:
   TagReader(std::u16string_view input, int bracket_setting, Writer& writer)
-      : input_(input), scanner_(common::ScannerConfig::Converter), writer_(writer) {
+      : input_(input),
+        bracket_setting_(bracket_setting),
+        scanner_(common::ScannerConfig::Converter),
+        writer_(writer) {
     scanner_.set_bracket_setting(bracket_setting);
     scanner_.Start(input_);
-    end_ = 0;
     Advance();
   }
 
@@ -141,9 +127,9 @@ class TagReader {
  private:
   // Loads the next item; begin_ and end_ delimit the input code units it stands for.
   void Advance() {
-    begin_ = end_;
-    const bool tag = scanner_.Next();
-    end_ = begin_ + (tag ? TokenWidth(scanner_.value()) : 1);
+    scanner_.Next();
+    begin_ = scanner_.item_begin();
+    end_ = scanner_.item_end();
   }
 
   bool At(common::TokenCode token) const {
@@ -163,13 +149,41 @@ class TagReader {
     return input_.substr(from, begin_ - from);
   }
 
+  // Where the first rp element begins in a run of text (rp tags are text to the converter's
+  // scanner), or the run's end.
+  std::size_t FirstRpTag(std::u16string_view run) const {
+    const char16_t open = bracket_setting_ == common::kAngleBrackets ? u'<' : u'[';
+    const char16_t close = bracket_setting_ == common::kAngleBrackets ? u'>' : u']';
+    for (std::size_t i = run.find(open); i != std::u16string_view::npos;
+         i = run.find(open, i + 1)) {
+      if (run.size() - i < 4 || (run[i + 1] != u'r' && run[i + 1] != u'R') ||
+          (run[i + 2] != u'p' && run[i + 2] != u'P')) {
+        continue;
+      }
+      const char16_t after = run[i + 3];
+      if (after == close || (bracket_setting_ == common::kAngleBrackets &&
+                             common::IsAttributeBlank(after))) {
+        return i;
+      }
+    }
+    return run.size();
+  }
+
+  // A group has its base between base tags, or, without base tags, in the text between the
+  // group-open tag and the first rp element or the reading tag.
   bool Group() {
     if (!Expect(common::TokGroupOpen)) return false;
-    ReadRun();
-    if (!Expect(common::TokBaseOpen)) return false;
-    const std::u16string_view base = ReadRun();
-    if (!Expect(common::TokBaseClose)) return false;
-    ReadRun();  // "<rp>(</rp>", which is text to the converter's scanner
+    const std::u16string_view before_base = ReadRun();
+    std::u16string_view base;
+    if (Expect(common::TokBaseOpen)) {
+      base = ReadRun();
+      if (!Expect(common::TokBaseClose)) return false;
+      ReadRun();  // "<rp>(</rp>", which is text to the converter's scanner
+    } else {
+      base = before_base.substr(0, FirstRpTag(before_base));
+      // Without base tags there is no base to drop: an empty one leaves the group unread.
+      if (base.empty()) return false;
+    }
     if (!Expect(common::TokReadingOpen)) return false;
     const std::u16string_view reading = ReadRun();
     if (!Expect(common::TokReadingClose)) return false;
@@ -180,6 +194,7 @@ class TagReader {
   }
 
   std::u16string_view input_;
+  int bracket_setting_;
   TagScanner scanner_;
   Writer& writer_;
   std::size_t begin_ = 0;

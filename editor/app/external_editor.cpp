@@ -154,15 +154,32 @@ void MainWindow::RunExternalEditor() {
   }
   const QByteArray back = file.readAll();
   file.close();
-  // 6. Too short or an odd length: not UTF-16; the document stays and the file is kept.
-  if (back.size() < 3 || back.size() % 2 != 0) return;
-
-  // 7, 8. The text after the first code unit (the signature) is taken apart again.
+  // 6. Too short, or UTF-16 of an odd length: the document stays and the file is kept.
   std::u16string edited;
-  edited.reserve(static_cast<std::size_t>(back.size() / 2));
-  for (qsizetype k = 2; k + 1 < back.size(); k += 2) {
-    edited.push_back(static_cast<char16_t>(static_cast<unsigned char>(back[k]) |
-                                           (static_cast<unsigned char>(back[k + 1]) << 8)));
+  if (back.size() < 3) return;
+  if (back.startsWith(QByteArrayLiteral("\xFF\xFE"))) {
+    if (back.size() % 2 != 0) return;
+    // 7, 8. The text after the first code unit (the signature) is taken apart again.
+    edited.reserve(static_cast<std::size_t>(back.size() / 2));
+    for (qsizetype k = 2; k + 1 < back.size(); k += 2) {
+      edited.push_back(static_cast<char16_t>(static_cast<unsigned char>(back[k]) |
+                                             (static_cast<unsigned char>(back[k + 1]) << 8)));
+    }
+  } else {
+    // Many editors save in UTF-8 whatever they read: such a file is taken as UTF-8. Bytes
+    // that are neither would only become garbage in the document, so it stays as it was.
+    QByteArray utf8 = back;
+    if (utf8.startsWith(QByteArrayLiteral("\xEF\xBB\xBF"))) utf8.remove(0, 3);
+    const QString decoded = QString::fromUtf8(utf8);
+    if (decoded.toUtf8() != utf8) {
+      prompter_->Ask(this,
+                     QStringLiteral("The edited text is neither UTF-16 nor UTF-8; the document "
+                                    "was left as it was. The file is kept:\n%1")
+                         .arg(path),
+                     Prompter::Buttons::Ok, Prompter::Icon::Error);
+      return;
+    }
+    edited = FromQString(decoded);
   }
   RemoveHighlight();
   list_.Clear();

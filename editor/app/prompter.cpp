@@ -7,6 +7,9 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalBlocker>
+#include <memory>
+#include <vector>
 
 namespace orvi {
 
@@ -42,6 +45,10 @@ Prompter::Answer QtPrompter::Ask(QWidget* owner, const QString& text, Buttons bu
 int QtPrompter::RunDialog(QDialog& dialog) { return dialog.exec(); }
 
 QAction* QtPrompter::RunMenu(QMenu& menu, const QPoint& screen_point) {
+  // Choosing an item would also trigger its action, and the caller carries out the answered
+  // action itself: the items stay silent while the menu is open, so a choice runs once.
+  std::vector<std::unique_ptr<QSignalBlocker>> silent;
+  for (QAction* item : menu.actions()) silent.push_back(std::make_unique<QSignalBlocker>(item));
   return menu.exec(screen_point);
 }
 

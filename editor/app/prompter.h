@@ -43,7 +43,8 @@ class Prompter {
   virtual Answer Ask(QWidget* owner, const QString& text, Buttons buttons, Icon icon) = 0;
   // Runs a prepared modal dialog; answers its result code.
   virtual int RunDialog(QDialog& dialog) = 0;
-  // Shows a pop-up menu at a screen point; answers the chosen action, or none.
+  // Shows a pop-up menu at a screen point; answers the chosen action, or none. The chosen
+  // action is not triggered: the caller carries it out.
   virtual QAction* RunMenu(QMenu& menu, const QPoint& screen_point) = 0;
   // The font dialog; false when it was cancelled.
   virtual bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) = 0;

@@ -9,8 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
+#include "common/qt/code_page_list.h"
 #include "common/qt/dialog_place.h"
 #include "editor/app/qt_text.h"
 #include "editor/core/text_file.h"
@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::size_t kPreviewBytes = 4096;
 
-QString NameOf(common::CodePage cp) { return ToQString(common::CodePageDisplayName(cp)); }
+QString NameOf(common::CodePage cp) { return common::qt::CodePageName(cp); }
 
 }  // namespace
 
@@ -44,17 +44,7 @@ SelectEncodingDialog::SelectEncodingDialog(QWidget* owner, common::CodePage star
   list_ = new QListWidget(this);
   list_->setMinimumSize(380, 200);
 
-  // The list sorted by its texts; each item keeps its code page number.
-  QList<QPair<QString, common::CodePage>> items;
-  for (const common::CodePageInfo& info : common::InstalledCodePages()) {
-    items.append({ToQString(info.display_name), info.number});
-  }
-  std::stable_sort(items.begin(), items.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [name, number] : items) {
-    auto* item = new QListWidgetItem(name, list_);
-    item->setData(Qt::UserRole, static_cast<uint>(number));
-  }
+  common::qt::FillCodePageList(list_);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { SelectFromList(); });
 
   struct Shortcut {
@@ -131,26 +121,16 @@ QPushButton* SelectEncodingDialog::button(const QString& text) const {
 // The code page's name goes into the box and the list item beginning with it is selected.
 void SelectEncodingDialog::Choose(common::CodePage cp) {
   chosen_ = cp;
-  const QString name = NameOf(cp);
-  edit_->setText(name);
-  list_->clearSelection();
-  if (!name.isEmpty()) {
-    for (int i = 0; i < list_->count(); ++i) {
-      if (list_->item(i)->text().startsWith(name)) {
-        list_->setCurrentRow(i);
-        list_->scrollToItem(list_->item(i));
-        break;
-      }
-    }
-  }
+  edit_->setText(NameOf(cp));
+  common::qt::SelectCodePageItem(list_, cp);
   ShowPreview();
 }
 
 void SelectEncodingDialog::SelectFromList() {
-  const QList<QListWidgetItem*> selected = list_->selectedItems();
-  if (selected.isEmpty()) return;
-  edit_->setText(selected.first()->text());
-  chosen_ = selected.first()->data(Qt::UserRole).toUInt();
+  const std::optional<common::CodePage> cp = common::qt::SelectedCodePage(list_);
+  if (!cp) return;
+  edit_->setText(list_->selectedItems().first()->text());
+  chosen_ = *cp;
   ShowPreview();
 }
 

@@ -1,8 +1,11 @@
 #include "editor/cli/convert_command.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -72,6 +75,11 @@ bool ReadAll(const std::string& path, std::string& bytes, std::string& error) {
     return false;
   }
   bytes.clear();
+  // A regular file is read into a string of its size, not one grown by doubling.
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  }
   char buffer[65536];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
@@ -151,39 +159,162 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view data, std::string& error) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+// The temporary file being written, removed by the handler of SIGINT and SIGTERM so that an
+// interrupted run leaves nothing behind. Only async-signal-safe calls touch it there.
+char g_temp_path[PATH_MAX + 16];
+volatile std::sig_atomic_t g_temp_exists = 0;
+
+extern "C" void RemoveTemporaryAndDie(int signal_number) {
+  if (g_temp_exists) ::unlink(g_temp_path);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+// Holds SIGINT and SIGTERM back while the temporary file is being created or moved into
+// place, so that the handler never sees it half made or already renamed.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
   }
-  // mkstemp makes the file private; give it the permissions a new file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  bool ok = WriteAll(fd, data);
-  int saved = errno;
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    saved = errno;
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+void InstallRemovalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaryAndDie;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    struct sigaction previous {};
+    // A signal the caller ignores (a run in the background of a shell) stays ignored.
+    if (::sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+      continue;
+    }
+    ::sigaction(signal_number, &action, nullptr);
   }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
+}
+
+std::string ParentFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that writing to path reaches: symbolic links are followed, also to a target that
+// does not exist yet, so that the link stays and its target gets the output. False for a loop
+// of links.
+bool FollowLinks(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0) return true;
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : ParentFolder(path) + "/" + target;
   }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = "cannot write " + path + ": " + std::strerror(saved);
-  }
-  return ok;
+  return false;
 }
 
 }  // namespace
+
+OutputStream::~OutputStream() {
+  if (fd_ >= 0 && to_file_) {
+    ::close(fd_);
+    SignalsHeld held;
+    ::unlink(temp_.c_str());
+    g_temp_exists = 0;
+  }
+}
+
+bool OutputStream::Fail(int saved, std::string& error) {
+  error = "cannot write " + name_ + ": " + std::strerror(saved);
+  return false;
+}
+
+bool OutputStream::Open(const ConvertOptions& options, std::string& error) {
+  // A write beyond the file size limit fails with EFBIG and is reported like any other
+  // failed write, instead of ending the program.
+  ::signal(SIGXFSZ, SIG_IGN);
+  to_file_ = !options.output_path.empty();
+  if (!to_file_) {
+    name_ = "standard output";
+    fd_ = STDOUT_FILENO;
+    return true;
+  }
+  name_ = options.output_path;
+  path_ = options.output_path;
+  if (!FollowLinks(path_)) return Fail(ELOOP, error);
+  // A file that is replaced keeps its permissions; a new one gets those a new file would get.
+  mode_t mode = 0;
+  struct stat existing {};
+  if (::stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  temp_ = path_ + ".XXXXXX";
+  if (temp_.size() >= sizeof g_temp_path) return Fail(ENAMETOOLONG, error);
+  InstallRemovalHandlers();
+  {
+    SignalsHeld held;
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0) return Fail(errno, error);
+    std::memcpy(g_temp_path, temp_.c_str(), temp_.size() + 1);
+    g_temp_exists = 1;
+  }
+  ::fchmod(fd_, mode);
+  WriteBytes("\xFF\xFE");
+  return true;
+}
+
+void OutputStream::WriteBytes(std::string_view bytes) {
+  if (errno_ == 0 && !WriteAll(fd_, bytes)) errno_ = errno;
+}
+
+void OutputStream::Write(std::u16string_view piece) {
+  if (errno_ != 0 || encode_failed_ || piece.empty()) return;
+  bytes_.clear();
+  if (to_file_) {
+    bytes_.reserve(2 * piece.size());
+    for (char16_t c : piece) {
+      bytes_.push_back(static_cast<char>(c & 0xFF));
+      bytes_.push_back(static_cast<char>(c >> 8));
+    }
+  } else if (!common::EncodeText(common::kCodePageUtf8, piece, bytes_)) {
+    encode_failed_ = true;
+    return;
+  }
+  WriteBytes(bytes_);
+}
+
+bool OutputStream::Finish(std::string& error) {
+  if (encode_failed_) {
+    error = "cannot encode the output as UTF-8";
+    return false;
+  }
+  if (!to_file_) return errno_ == 0 || Fail(errno_, error);
+  int saved = errno_;
+  if (saved == 0 && ::fsync(fd_) != 0) saved = errno;
+  if (::close(fd_) != 0 && saved == 0) saved = errno;
+  fd_ = -1;
+  SignalsHeld held;
+  if (saved == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) saved = errno;
+  if (saved != 0) ::unlink(temp_.c_str());
+  g_temp_exists = 0;
+  return saved == 0 || Fail(saved, error);
+}
 
 bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& options,
                          std::string& error, const ExtraOptionParser& extra) {
@@ -257,6 +388,55 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
   return true;
 }
 
+namespace {
+
+// Every line end (CR LF, CR or LF) as CR LF, in place: the text grows by one for every lone CR
+// or LF, filled from the back, so no second copy of a large text is made.
+void NormaliseLineEndsInPlace(std::u16string& text) {
+  std::size_t lone = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r') {
+      if (i + 1 < text.size() && text[i + 1] == u'\n') {
+        ++i;
+      } else {
+        ++lone;
+      }
+    } else if (text[i] == u'\n') {
+      ++lone;
+    }
+  }
+  if (lone == 0) return;
+  std::size_t from = text.size();
+  std::size_t to = text.size() + lone;
+  text.resize(to);
+  while (from > 0) {
+    const char16_t c = text[--from];
+    if (c == u'\n') {
+      text[--to] = u'\n';
+      text[--to] = u'\r';
+      if (from > 0 && text[from - 1] == u'\r') --from;
+    } else if (c == u'\r') {
+      text[--to] = u'\n';
+      text[--to] = u'\r';
+    } else {
+      text[--to] = c;
+    }
+  }
+}
+
+// The number of UTF-16 code units that well-formed UTF-8 decodes to.
+std::size_t Utf16Length(std::string_view utf8) {
+  std::size_t n = 0;
+  for (const char b : utf8) {
+    const auto u = static_cast<unsigned char>(b);
+    if ((u & 0xC0) != 0x80) ++n;  // a character starts with a byte that continues none
+    if (u >= 0xF0) ++n;           // four bytes make a surrogate pair
+  }
+  return n;
+}
+
+}  // namespace
+
 std::u16string NormaliseLineEnds(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size() + text.size() / 16);
@@ -309,6 +489,11 @@ bool ReadInputText(const ConvertOptions& options, std::u16string& text, std::str
     // Undecodable bytes come out as U+FFFD, or as the substitute control character U+001A
     // in code pages that have no U+FFFD; either means the input is not in this code page.
     const bool bad_utf8 = cp == common::kCodePageUtf8 && !IsValidUtf8(view);
+    if (cp == common::kCodePageUtf8 && !bad_utf8) {
+      // Room for the text and for a CR before every LF, so that nothing is copied to grow it.
+      decoded.reserve(Utf16Length(view) + static_cast<std::size_t>(
+                                              std::count(view.begin(), view.end(), '\n')));
+    }
     const bool decoded_ok = view.empty() || common::DecodeBytes(cp, view, decoded);
     const auto substitutes = std::count(decoded.begin(), decoded.end(), u'\u001A');
     if (bad_utf8 || !decoded_ok ||
@@ -323,11 +508,16 @@ bool ReadInputText(const ConvertOptions& options, std::u16string& text, std::str
     error = name + " holds a NUL character: not a text";
     return false;
   }
-  text = NormaliseLineEnds(decoded);
+  std::string().swap(bytes);
+  NormaliseLineEndsInPlace(decoded);
+  text = std::move(decoded);
   return true;
 }
 
-std::u16string ImportMarkup(std::u16string_view text, InputDialect from, RubyList& list) {
+namespace {
+
+template <typename Target>
+std::u16string ImportInto(std::u16string_view text, InputDialect from, Target& target) {
   common::EditorTagType type = common::EditorTagType::Brackets;
   switch (from) {
     case InputDialect::Auto: type = common::ToEditorTagType(common::DetectTagType(text)); break;
@@ -335,46 +525,46 @@ std::u16string ImportMarkup(std::u16string_view text, InputDialect from, RubyLis
     case InputDialect::Bbs: type = common::EditorTagType::Bbs; break;
     case InputDialect::Brackets: type = common::EditorTagType::Brackets; break;
   }
-  if (type == common::EditorTagType::Brackets) return ParseBrackets(text, list);
-  return ParseTags(text, static_cast<int>(type), list).value_or(std::u16string());
+  if (type == common::EditorTagType::Brackets) return ParseBrackets(text, target);
+  return ParseTags(text, static_cast<int>(type), target).value_or(std::u16string());
 }
 
-std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
-                            const ConvertOptions& options) {
+}  // namespace
+
+std::u16string ImportMarkup(std::u16string_view text, InputDialect from, RubyList& list) {
+  return ImportInto(text, from, list);
+}
+
+std::u16string ImportMarkup(std::u16string_view text, InputDialect from,
+                            CompactAnnotations& annotations) {
+  return ImportInto(text, from, annotations);
+}
+
+ExportSettings ExportSettingsFor(const ConvertOptions& options) {
   common::EditorTagType type = common::EditorTagType::Brackets;
   switch (options.to) {
-    case OutputDialect::Verify: return MakeVerifyText(text, list);
     case OutputDialect::Html: type = common::EditorTagType::Html; break;
     case OutputDialect::Bbs: type = common::EditorTagType::Bbs; break;
-    case OutputDialect::Brackets: type = common::EditorTagType::Brackets; break;
+    default: type = common::EditorTagType::Brackets; break;
   }
   ExportSettings settings = DefaultExportSettings(type);
   if (options.plain) settings.options.styles_enabled = false;
   if (options.css) settings.options.use_css = true;
   if (options.no_br) settings.options.add_br = false;
-  return GenerateExport(settings, text, list);
+  return settings;
+}
+
+std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
+                            const ConvertOptions& options) {
+  if (options.to == OutputDialect::Verify) return MakeVerifyText(text, list);
+  return GenerateExport(ExportSettingsFor(options), text, list);
 }
 
 bool WriteOutput(const ConvertOptions& options, std::u16string_view output, std::string& error) {
-  if (!options.output_path.empty()) {
-    std::string bytes = "\xFF\xFE";
-    bytes.reserve(2 + 2 * output.size());
-    for (char16_t c : output) {
-      bytes.push_back(static_cast<char>(c & 0xFF));
-      bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return WriteFileReplacing(options.output_path, bytes, error);
-  }
-  std::string bytes;
-  if (!output.empty() && !common::EncodeText(common::kCodePageUtf8, output, bytes)) {
-    error = "cannot encode the output as UTF-8";
-    return false;
-  }
-  if (!WriteAll(STDOUT_FILENO, bytes)) {
-    error = std::string("cannot write standard output: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
+  OutputStream stream;
+  if (!stream.Open(options, error)) return false;
+  stream.Write(output);
+  return stream.Finish(error);
 }
 
 int RunConvert(const std::vector<std::string>& args) {
@@ -393,9 +583,23 @@ int RunConvert(const std::vector<std::string>& args) {
     std::fprintf(stderr, "orvi-cli convert: %s\n", error.c_str());
     return kExitInputError;
   }
-  RubyList list;
-  const std::u16string text = ImportMarkup(input, options.from, list);
-  if (!WriteOutput(options, ExportMarkup(text, list, options), error)) {
+  // The annotations are held compactly and the output is written as it is made, so that a
+  // large text needs little more memory than its input and plain text.
+  CompactAnnotations annotations;
+  const std::u16string text = ImportMarkup(input, options.from, annotations);
+  std::u16string().swap(input);
+  OutputStream stream;
+  if (!stream.Open(options, error)) {
+    std::fprintf(stderr, "orvi-cli convert: %s\n", error.c_str());
+    return kExitInputError;
+  }
+  const OutputWriter write = [&stream](std::u16string_view piece) { stream.Write(piece); };
+  if (options.to == OutputDialect::Verify) {
+    MakeVerifyText(text, annotations, write);
+  } else {
+    GenerateExport(ExportSettingsFor(options), text, annotations, write);
+  }
+  if (!stream.Finish(error)) {
     std::fprintf(stderr, "orvi-cli convert: %s\n", error.c_str());
     return kExitInputError;
   }

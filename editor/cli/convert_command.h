@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/codepages.h"
+#include "editor/core/compact_annotations.h"
+#include "editor/core/export_options.h"
 #include "editor/core/ruby_list.h"
 
 namespace orvi::cli {
@@ -55,15 +57,53 @@ std::u16string NormaliseLineEnds(std::u16string_view text);
 // Takes the markup out of text in the chosen dialect (Auto: detected as the editor's import
 // does), filling list; answers the plain text.
 std::u16string ImportMarkup(std::u16string_view text, InputDialect from, RubyList& list);
+std::u16string ImportMarkup(std::u16string_view text, InputDialect from,
+                            CompactAnnotations& annotations);
+
+// The Export dialog's defaults for the output dialect, as changed by --plain, --css and
+// --no-br.
+ExportSettings ExportSettingsFor(const ConvertOptions& options);
 
 // The text and its annotations in the chosen output dialect, with the Export dialog's defaults
 // for that tag type as changed by --plain, --css and --no-br; or the verify text.
 std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
                             const ConvertOptions& options);
 
-// Writes the result: UTF-8 on standard output, or with an output path the file that the Export
-// dialog saves (FF FE, then UTF-16LE). A file is written beside its destination and then moved
-// over it, so a failed write leaves an existing file untouched. Answers false with a message.
+// Writes the result as it is made: UTF-8 on standard output, or with an output path the file
+// that the Export dialog saves (FF FE, then UTF-16LE). A file is written as a temporary file
+// beside its destination and then moved over it, so a failed write leaves an existing file
+// untouched; SIGINT and SIGTERM remove the temporary file. An output path that is a symbolic
+// link writes the link's target, which keeps its permissions. A failed write (a full disk, a
+// file size limit) is reported by Finish with the system's reason.
+class OutputStream {
+ public:
+  OutputStream() = default;
+  ~OutputStream();  // removes the temporary file of an unfinished write
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  // False with a message when the output cannot be created.
+  bool Open(const ConvertOptions& options, std::string& error);
+  // Pieces after a failure are dropped; Finish reports the failure.
+  void Write(std::u16string_view piece);
+  bool Finish(std::string& error);
+
+ private:
+  void WriteBytes(std::string_view bytes);
+  bool Fail(int saved, std::string& error);
+
+  bool to_file_ = false;
+  std::string name_;  // as the user gave it
+  std::string path_;  // the file written
+  std::string temp_;
+  int fd_ = -1;
+  int errno_ = 0;  // of the first failed write
+  bool encode_failed_ = false;
+  std::string bytes_;
+};
+
+// Opens, writes and finishes an OutputStream with the whole output. Answers false with a
+// message.
 bool WriteOutput(const ConvertOptions& options, std::u16string_view output, std::string& error);
 
 // The usage text of convert.

@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,13 @@ int main(int argc, char** argv) {
     return orvi::cli::kExitUsage;
   }
   for (const Command& c : kCommands) {
-    if (std::strcmp(argv[1], c.name) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (std::strcmp(argv[1], c.name) != 0) continue;
+    try {
+      return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "orvi-cli %s: not enough memory (%s)\n", c.name, std::strerror(ENOMEM));
+      return orvi::cli::kExitInputError;
+    }
   }
   std::fprintf(stderr, "orvi-cli: unknown command '%s'\n", argv[1]);
   PrintUsage(stderr);

@@ -112,17 +112,81 @@ Dialect DialectOf(EditorTagType type) {
   }
 }
 
-// The last character of the output that is not a blank or an ideographic space is a line end.
-bool EndsWithLineEnd(std::u16string_view out) {
-  const std::size_t last = out.find_last_not_of(u" \u3000");
-  return last != std::u16string_view::npos && (out[last] == u'\r' || out[last] == u'\n');
-}
 
-}  // namespace
+// The entries of a RubyList as the generator reads them.
+class ListEntries {
+ public:
+  explicit ListEntries(const RubyList& list) : entries_(list.Entries()) {}
+  std::size_t size() const { return entries_.size(); }
+  std::int32_t start(std::size_t k) const { return entries_[k]->start; }
+  std::int32_t end(std::size_t k) const { return entries_[k]->end; }
+  std::u16string_view base(std::size_t k, std::u16string_view) const { return entries_[k]->base; }
+  std::u16string_view reading(std::size_t k) const { return entries_[k]->reading; }
 
-std::u16string Generate(const ExportOptions& options, const StyleRecord& kanji_style,
-                        const StyleRecord& kana_style, std::u16string_view text,
-                        const RubyList& list) {
+ private:
+  std::vector<const RubyEntry*> entries_;
+};
+
+// Compact entries: the base is the text where the entry stands.
+class CompactEntries {
+ public:
+  explicit CompactEntries(const CompactAnnotations& list) : list_(list) {}
+  std::size_t size() const { return list_.entries().size(); }
+  std::int32_t start(std::size_t k) const { return list_.entries()[k].start; }
+  std::int32_t end(std::size_t k) const { return list_.entries()[k].end; }
+  std::u16string_view base(std::size_t k, std::u16string_view rest) const {
+    return rest.substr(0, static_cast<std::size_t>(end(k) - start(k)));
+  }
+  std::u16string_view reading(std::size_t k) const {
+    return list_.reading(list_.entries()[k]);
+  }
+
+ private:
+  const CompactAnnotations& list_;
+};
+
+constexpr std::size_t kPieceSize = 1 << 16;
+
+// The output buffer of a run. With a writer, the output is handed on in pieces of about
+// kPieceSize code units as it grows, so that a large text never stands in memory twice;
+// without one it is kept whole.
+class Output {
+ public:
+  explicit Output(const OutputWriter* write) : write_(write) {
+    if (write_) out_.reserve(kPieceSize + 1024);
+  }
+  std::u16string& text() { return out_; }
+  bool streaming() const { return write_ != nullptr; }
+  void MaybeHandOn() {
+    if (!write_ || out_.size() < kPieceSize) return;
+    // A surrogate pair is never split between pieces.
+    std::size_t cut = out_.size();
+    if (out_[cut - 1] >= 0xD800 && out_[cut - 1] <= 0xDBFF) --cut;
+    const std::size_t last = out_.find_last_not_of(u" \u3000", cut - 1);
+    if (last != std::u16string::npos) last_visible_ = out_[last];
+    (*write_)(std::u16string_view(out_).substr(0, cut));
+    out_.erase(0, cut);
+  }
+  // The last character written that is neither a blank nor an ideographic space, or 0.
+  char16_t LastVisible() const {
+    const std::size_t last = out_.find_last_not_of(u" \u3000");
+    return last != std::u16string::npos ? out_[last] : last_visible_;
+  }
+  void Finish() {
+    if (write_ && !out_.empty()) (*write_)(out_);
+    if (write_) out_.clear();
+  }
+
+ private:
+  const OutputWriter* write_;
+  std::u16string out_;
+  char16_t last_visible_ = 0;
+};
+
+template <typename Entries>
+void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
+                  const StyleRecord& kana_style, std::u16string_view text,
+                  const Entries& entries, Output& output) {
   const Dialect dialect = DialectOf(options.tag_type);
   const Pieces& pieces = dialect == Dialect::Html  ? kHtmlPieces
                          : dialect == Dialect::Bbs ? kBbsPieces
@@ -150,17 +214,17 @@ std::u16string Generate(const ExportOptions& options, const StyleRecord& kanji_s
     AppendClosingTags(kana_close, dialect, own);
   }
 
-  const std::vector<const RubyEntry*> entries = list.Entries();
-
-  // Reserve what the output can take at most, so that a large text is written in one go.
-  std::size_t per_annotation = pieces.start.size() + pieces.between.size() + kana_open.size() +
-                               kana_close.size() + pieces.end.size();
-  std::size_t readings = 0;
-  for (const RubyEntry* e : entries) readings += e->reading.size();
-  const auto line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r'));
-  std::u16string out;
-  out.reserve(text.size() + entries.size() * per_annotation + readings +
-              (line_ends + 1) * kFillerGroup.size() + 1024);
+  std::u16string& out = output.text();
+  if (!output.streaming()) {
+    // Reserve what the output can take at most, so that a large text is written in one go.
+    std::size_t per_annotation = pieces.start.size() + pieces.between.size() +
+                                 kana_open.size() + kana_close.size() + pieces.end.size();
+    std::size_t readings = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) readings += entries.reading(k).size();
+    const auto line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r'));
+    out.reserve(text.size() + entries.size() * per_annotation + readings +
+                (line_ends + 1) * kFillerGroup.size() + 1024);
+  }
   if (css) {
     out += u"<head>\r\n<style type=\"text/css\">\r\n.kanji {";
     AppendCssProperties(out, kanji);
@@ -178,14 +242,16 @@ std::u16string Generate(const ExportOptions& options, const StyleRecord& kanji_s
   bool line_annotated = false;
   bool first_line = true;
   while (i < text.size()) {
-    while (next_entry < entries.size() && entries[next_entry]->end <= p) ++next_entry;
-    if (next_entry < entries.size() && entries[next_entry]->start <= p) {
-      const RubyEntry& e = *entries[next_entry];
-      out.append(pieces.start).append(e.base).append(pieces.between);
-      out.append(kana_open).append(e.reading).append(kana_close);
+    output.MaybeHandOn();
+    while (next_entry < entries.size() && entries.end(next_entry) <= p) ++next_entry;
+    // A CR takes no text offset: an entry that starts after a lone CR starts after it.
+    if (text[i] != u'\r' && next_entry < entries.size() && entries.start(next_entry) <= p) {
+      const std::u16string_view base = entries.base(next_entry, text.substr(i));
+      out.append(pieces.start).append(base).append(pieces.between);
+      out.append(kana_open).append(entries.reading(next_entry)).append(kana_close);
       out.append(pieces.end);
-      p += static_cast<std::int64_t>(e.base.size());
-      i += e.base.size();
+      p += static_cast<std::int64_t>(base.size());
+      i += base.size();
       line_annotated = true;
       continue;
     }
@@ -201,12 +267,62 @@ std::u16string Generate(const ExportOptions& options, const StyleRecord& kanji_s
     out.push_back(c);
     ++i;
   }
-  if (dialect == Dialect::Bbs && !line_annotated && !first_line && !EndsWithLineEnd(out)) {
+  // The last character that is not a blank or an ideographic space is a line end.
+  const char16_t last = output.LastVisible();
+  const bool ends_with_line_end = last == u'\r' || last == u'\n';
+  if (dialect == Dialect::Bbs && !line_annotated && !first_line && !ends_with_line_end) {
     out += kFillerGroup;
   }
   if (kanji_tags) AppendClosingTags(out, dialect, kanji);
   if (css) out += u"\r\n</body>";
-  return out;
+  output.Finish();
+}
+
+template <typename Entries>
+void VerifyInto(std::u16string_view text, const Entries& entries, Output& output) {
+  std::u16string& out = output.text();
+  if (!output.streaming()) out.reserve(text.size());
+  std::size_t next_entry = 0;
+  std::size_t i = 0;
+  std::int64_t p = 0;
+  while (i < text.size()) {
+    output.MaybeHandOn();
+    while (next_entry < entries.size() && entries.end(next_entry) <= p) ++next_entry;
+    if (text[i] != u'\r' && next_entry < entries.size() && entries.start(next_entry) <= p) {
+      const std::size_t base_size = entries.base(next_entry, text.substr(i)).size();
+      out += entries.reading(next_entry);
+      p += static_cast<std::int64_t>(base_size);
+      i += base_size;
+      continue;
+    }
+    if (text[i] != u'\r') ++p;
+    out.push_back(text[i]);
+    ++i;
+  }
+  output.Finish();
+}
+
+}  // namespace
+
+std::u16string Generate(const ExportOptions& options, const StyleRecord& kanji_style,
+                        const StyleRecord& kana_style, std::u16string_view text,
+                        const RubyList& list) {
+  Output output(nullptr);
+  GenerateInto(options, kanji_style, kana_style, text, ListEntries(list), output);
+  return std::move(output.text());
+}
+
+void GenerateExport(const ExportSettings& settings, std::u16string_view text,
+                    const CompactAnnotations& annotations, const OutputWriter& write) {
+  Output output(&write);
+  GenerateInto(settings.options, ReadStyle(settings.kanji), ReadStyle(settings.kana), text,
+               CompactEntries(annotations), output);
+}
+
+void MakeVerifyText(std::u16string_view text, const CompactAnnotations& annotations,
+                    const OutputWriter& write) {
+  Output output(&write);
+  VerifyInto(text, CompactEntries(annotations), output);
 }
 
 std::u16string GenerateExport(const ExportSettings& settings, std::u16string_view text,
@@ -216,26 +332,9 @@ std::u16string GenerateExport(const ExportSettings& settings, std::u16string_vie
 }
 
 std::u16string MakeVerifyText(std::u16string_view text, const RubyList& list) {
-  const std::vector<const RubyEntry*> entries = list.Entries();
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t next_entry = 0;
-  std::size_t i = 0;
-  std::int64_t p = 0;
-  while (i < text.size()) {
-    while (next_entry < entries.size() && entries[next_entry]->end <= p) ++next_entry;
-    if (next_entry < entries.size() && entries[next_entry]->start <= p) {
-      const RubyEntry& e = *entries[next_entry];
-      out += e.reading;
-      p += static_cast<std::int64_t>(e.base.size());
-      i += e.base.size();
-      continue;
-    }
-    if (text[i] != u'\r') ++p;
-    out.push_back(text[i]);
-    ++i;
-  }
-  return out;
+  Output output(nullptr);
+  VerifyInto(text, ListEntries(list), output);
+  return std::move(output.text());
 }
 
 }  // namespace orvi

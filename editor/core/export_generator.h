@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "editor/core/compact_annotations.h"
 #include "editor/core/export_options.h"
 #include "editor/core/ruby_list.h"
 
@@ -31,5 +33,15 @@ std::u16string GenerateExport(const ExportSettings& settings, std::u16string_vie
 // The verify text: `text` with every annotated run replaced by its reading (by nothing when the
 // entry has no reading).
 std::u16string MakeVerifyText(std::u16string_view text, const RubyList& list);
+
+// Receives the output of a run in pieces, in order; a surrogate pair is never split.
+using OutputWriter = std::function<void(std::u16string_view piece)>;
+
+// The same outputs for the compact annotations of a large parsed text, handed to `write` in
+// pieces as they are made, so that the whole output is never held in memory.
+void GenerateExport(const ExportSettings& settings, std::u16string_view text,
+                    const CompactAnnotations& annotations, const OutputWriter& write);
+void MakeVerifyText(std::u16string_view text, const CompactAnnotations& annotations,
+                    const OutputWriter& write);
 
 }  // namespace orvi

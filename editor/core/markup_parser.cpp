@@ -10,17 +10,14 @@ using common::TokenCode;
 
 // Reads one text in the HTML or BBS dialect with the editor's scanner configuration.
 //
-// The scanner delivers the items in input order, so the parser follows each item's place in
-// the input: a text character takes one code unit, a tag runs from its opening character to
-// the first closing character after it (no closing character can stand inside a tag). That
-// lets a piece that does not parse be copied back exactly as it was written.
+// The scanner tells where each item stands in the input, so a piece that does not parse can
+// be copied back exactly as it was written.
 class TagParser {
  public:
-  TagParser(std::u16string_view text, int bracket_setting, RubyList& list)
+  TagParser(std::u16string_view text, int bracket_setting, AnnotationTarget& list)
       : scanner_(common::ScannerConfig::Editor),
         text_(text),
         bracket_setting_(bracket_setting),
-        close_char_(bracket_setting == common::kSquareBrackets ? u']' : u'>'),
         list_(list) {
     scanner_.set_bracket_setting(bracket_setting);
   }
@@ -36,14 +33,18 @@ class TagParser {
       }
       const TokenCode token = scanner_.value();
       if (token == common::TokEnd) break;
-      if (token == common::TokBreak || token == common::TokOtherTag) {
+      if (token == common::TokOtherTag && NamesRubyTag()) {
+        // A ruby tag in a form that cannot be read (a value, a slash...) stays as written.
+        AppendCounted(CurrentItem());
+        Advance();
+      } else if (token == common::TokBreak || token == common::TokOtherTag) {
         Advance();
       } else if (token == common::TokGroupOpen) {
         ParseGroup();
       } else {
         // A base, reading or group-close tag outside a group is not markup we can read: it
         // stays in the text as written.
-        AppendCounted(text_.substr(item_begin_, next_index_ - item_begin_));
+        AppendCounted(CurrentItem());
         Advance();
       }
     }
@@ -53,24 +54,43 @@ class TagParser {
  private:
   bool AtTag(TokenCode token) const { return scanner_.is_tag() && scanner_.value() == token; }
 
-  // Loads the next item and notes where it stands in the input.
-  void Advance() {
-    item_begin_ = next_index_;
-    if (!scanner_.Next()) {
-      next_index_ = item_begin_ + 1;
-    } else if (scanner_.value() == common::TokEnd) {
-      item_begin_ = next_index_ = text_.size();
-    } else {
-      next_index_ = text_.find(close_char_, item_begin_) + 1;
-    }
+  void Advance() { scanner_.Next(); }
+
+  std::size_t ItemBegin() const { return scanner_.item_begin(); }
+  std::u16string_view CurrentItem() const {
+    return text_.substr(scanner_.item_begin(), scanner_.item_end() - scanner_.item_begin());
   }
+
+  // The name of the current tag, after its opening character and an optional "/", compared
+  // without regard to letter case with a lower-case name.
+  bool CurrentTagNameIs(std::u16string_view name) const {
+    std::u16string_view tag = CurrentItem();
+    tag.remove_prefix(1);
+    if (!tag.empty() && tag.front() == u'/') tag.remove_prefix(1);
+    if (tag.size() <= name.size()) return false;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      const char16_t c = tag[k];
+      const char16_t lower = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+      if (lower != name[k]) return false;
+    }
+    const char16_t after = tag[name.size()];
+    return !((after >= u'a' && after <= u'z') || (after >= u'A' && after <= u'Z') ||
+             (after >= u'0' && after <= u'9'));
+  }
+
+  // An other tag that names ruby, rb or rt.
+  bool NamesRubyTag() const {
+    return CurrentTagNameIs(u"ruby") || CurrentTagNameIs(u"rb") || CurrentTagNameIs(u"rt");
+  }
+
+  bool AtRpTag() const { return AtTag(common::TokOtherTag) && CurrentTagNameIs(u"rp"); }
 
   // The text characters from the current item up to the next tag (possibly none). Characters
   // delivered one after another are neighbours in the input, so the run is a slice of it.
   std::u16string_view ReadRun() {
-    const std::size_t begin = item_begin_;
+    const std::size_t begin = ItemBegin();
     while (!scanner_.is_tag()) Advance();
-    return text_.substr(begin, item_begin_ - begin);
+    return text_.substr(begin, ItemBegin() - begin);
   }
 
   void SkipOtherTags() {
@@ -94,25 +114,43 @@ class TagParser {
   // One ruby group, starting at its group-open tag. A group that does not parse is put back
   // into the text as written, from its opening tag up to the item that broke it; parsing
   // resumes at that item.
+  //
+  // The base is either between base tags (text before the base-open tag is dropped) or, in a
+  // group without base tags, all text between the group-open tag and the first rp or reading
+  // tag, other tags around it dropped.
   void ParseGroup() {
-    const std::size_t group_begin = item_begin_;
+    const std::size_t group_begin = ItemBegin();
     const std::size_t out_mark = out_.size();
     const std::int32_t position_mark = position_;
     auto keep_as_text = [&] {
       out_.resize(out_mark);
       position_ = position_mark;
-      AppendCounted(text_.substr(group_begin, item_begin_ - group_begin));
+      AppendCounted(text_.substr(group_begin, ItemBegin() - group_begin));
     };
 
     Expect(common::TokGroupOpen);
-    ReadRun();
-    if (!Expect(common::TokBaseOpen)) return keep_as_text();
-    SkipOtherTags();
-    const std::int32_t start = position_;
-    const std::u16string_view base = ReadRun();
-    AppendCounted(base);
-    SkipOtherTags();
-    if (!Expect(common::TokBaseClose)) return keep_as_text();
+    const std::u16string_view before_base = ReadRun();
+    std::int32_t start = position_;
+    std::size_t base_begin = out_.size();
+    if (Expect(common::TokBaseOpen)) {
+      SkipOtherTags();
+      start = position_;
+      base_begin = out_.size();
+      AppendCounted(ReadRun());
+      SkipOtherTags();
+      if (!Expect(common::TokBaseClose)) return keep_as_text();
+    } else {
+      AppendCounted(before_base);
+      while (!scanner_.is_tag() || (AtTag(common::TokOtherTag) && !AtRpTag())) {
+        if (scanner_.is_tag()) {
+          Advance();
+        } else {
+          AppendCounted(ReadRun());
+        }
+      }
+      if (out_.size() == base_begin) return keep_as_text();
+    }
+    const std::u16string base = out_.substr(base_begin);
     SkipOtherTags();
     ReadRun();  // the opening parenthesis of an rp element
     SkipOtherTags();
@@ -136,22 +174,16 @@ class TagParser {
     if (!list_.FillBase(base) || reading.size() > RubyList::kReadingCapacity) {
       return keep_as_text();
     }
-    if (list_.CanAnnotate(start, position_)) {
-      list_.FillReading(reading);
-      list_.Insert(start, position_);
-    }
+    if (list_.CanAnnotate(start, position_)) list_.Annotate(start, position_, reading);
     // Otherwise the base stays in the text without an annotation.
   }
 
   common::TagScanner scanner_;
   std::u16string_view text_;
   int bracket_setting_;
-  char16_t close_char_;
-  RubyList& list_;
+  AnnotationTarget& list_;
   std::u16string out_;
   std::int32_t position_ = 0;
-  std::size_t item_begin_ = 0;
-  std::size_t next_index_ = 0;
 };
 
 bool IsOpeningBracket(char16_t c) { return c == u'(' || c == u'\uFF08'; }
@@ -159,14 +191,42 @@ bool IsClosingBracket(char16_t c) { return c == u')' || c == u'\uFF09'; }
 
 constexpr std::size_t kMaxBracketGroup = 40;
 
+// The document's list as a target of the parsers.
+class RubyListTarget : public AnnotationTarget {
+ public:
+  explicit RubyListTarget(RubyList& list) : list_(list) {}
+  bool FillBase(std::u16string_view base) override { return list_.FillBase(base); }
+  bool CanAnnotate(std::int32_t start, std::int32_t end) const override {
+    return list_.CanAnnotate(start, end);
+  }
+  void Annotate(std::int32_t start, std::int32_t end, std::u16string_view reading) override {
+    list_.FillReading(reading);
+    list_.Insert(start, end);
+  }
+
+ private:
+  RubyList& list_;
+};
+
 }  // namespace
 
 std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,
+                                        AnnotationTarget& target) {
+  return TagParser(text, bracket_setting, target).Run();
+}
+
+std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,
                                         RubyList& list) {
-  return TagParser(text, bracket_setting, list).Run();
+  RubyListTarget target(list);
+  return ParseTags(text, bracket_setting, target);
 }
 
 std::u16string ParseBrackets(std::u16string_view text, RubyList& list) {
+  RubyListTarget target(list);
+  return ParseBrackets(text, target);
+}
+
+std::u16string ParseBrackets(std::u16string_view text, AnnotationTarget& list) {
   std::u16string out;
   out.reserve(text.size());
   bool in_group = false;
@@ -192,17 +252,17 @@ std::u16string ParseBrackets(std::u16string_view text, RubyList& list) {
         continue;
       }
       const std::u16string_view reading = text.substr(group_open + 1, i - group_open - 1);
+      // The base is the kanji run before the bracket, but never reaches back into the
+      // previous group's base: the walk stops there, so a line of many groups stays linear.
       std::size_t base_start = out.size();
-      while (base_start > 0 && common::IsKanji(out[base_start - 1])) --base_start;
-      if (base_start < last_close) base_start = last_close;
+      while (base_start > last_close && common::IsKanji(out[base_start - 1])) --base_start;
       const auto start = static_cast<std::int32_t>(base_start) - carriage_returns;
       const auto end = static_cast<std::int32_t>(out.size()) - carriage_returns;
       const bool made = reading.size() <= kMaxBracketGroup && base_start < out.size() &&
                         list.FillBase(std::u16string_view(out).substr(base_start)) &&
                         list.CanAnnotate(start, end);
       if (made) {
-        list.FillReading(reading);
-        list.Insert(start, end);
+        list.Annotate(start, end, reading);
       } else {
         write_back(i + 1);
       }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,19 @@ namespace orvi {
 // Neither parser ever drops the user's text: markup that cannot be read as an annotation
 // stays in the plain text exactly as it was written.
 
+// Where the parsers put the annotations they find. The parsers find them in ascending order
+// of position; the base and reading views are valid only during the call.
+class AnnotationTarget {
+ public:
+  virtual ~AnnotationTarget() = default;
+  // False when the base is longer than an entry can hold.
+  virtual bool FillBase(std::u16string_view base) = 0;
+  // Whether the base last filled may annotate [start, end) (see RubyList::CanAnnotate).
+  virtual bool CanAnnotate(std::int32_t start, std::int32_t end) const = 0;
+  // Adds the annotation of the base last filled; an empty reading leaves it unfilled.
+  virtual void Annotate(std::int32_t start, std::int32_t end, std::u16string_view reading) = 0;
+};
+
 // Reads the HTML dialect (bracket_setting 0) or the BBS dialect (1); with any other setting no
 // character is a tag and the text comes back unchanged. Answers nothing for an empty text.
 //
@@ -28,11 +42,16 @@ namespace orvi {
 // annotation (base one blank, reading one ideographic space) is dropped entirely.
 std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,
                                         RubyList& list);
+std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,
+                                        AnnotationTarget& target);
 
 // Reads the brackets dialect: a run of kanji directly followed by "(" reading ")" (either
 // bracket may be full width) becomes an entry. A group that cannot become an entry (no kanji
 // before it, a base the list refuses, more than 40 characters, or no closing bracket before
 // the line end) stays in the text as it was written.
 std::u16string ParseBrackets(std::u16string_view text, RubyList& list);
+std::u16string ParseBrackets(std::u16string_view text, AnnotationTarget& target);
+
+// Both parsers run in time linear in the length of the text.
 
 }  // namespace orvi

@@ -79,7 +79,15 @@ TEST(TagScanner, ItemsInBothConfigurations) {
        "{RUBY}{RB}漢{/RB}{RT}かん{/RT}{/RUBY}{BR}{END}"},
       {u"<RUBY><Rb></rB><BR>", kAngleBrackets, "{RUBY}{RB}{/RB}{BR}{END}",
        "{RUBY}{RB}{/RB}{BR}{END}"},
-      {u"<ruby class=x>a", kAngleBrackets, "{OTHER}a{END}", "<ruby class=x>a{END}"},
+      // Ruby tags with attributes are the ruby tags they name; other forms stay what they were.
+      {u"<ruby class=x>a", kAngleBrackets, "{RUBY}a{END}", "{RUBY}a{END}"},
+      {u"<rt lang=\"ja\">か</rt\t><RB\r\nid='a>b'>", kAngleBrackets, "{RT}か{/RT}{RB}{END}",
+       "{RT}か{/RT}{RB}{END}"},
+      {u"<ruby x <ruby>", kAngleBrackets, "{OTHER}{END}", "<ruby x {RUBY}{END}"},
+      // Attributes that never end: the editor reads any other tag up to its ">".
+      {u"<ruby title=\"x>", kAngleBrackets, "{OTHER}{END}", "<ruby title=\"x>{END}"},
+      {u"<rub y>", kAngleBrackets, "{OTHER}{END}", "<rub y>{END}"},
+      {u"[ruby x]a", kSquareBrackets, "{OTHER}a{END}", "[ruby x]a{END}"},
       {u"<br/><\\br></br>", kAngleBrackets, "{OTHER}{OTHER}{OTHER}{END}",
        "<br/><\\br></br>{END}"},
       {u"<br>", kAngleBrackets, "{BR}{END}", "{BR}{END}"},

@@ -18,7 +18,12 @@ TEST(DetectTagType, FirstRubyTagDecides) {
       {u"<RuBy><rb>", DetectedTagType::Html},
       {u"x[RUBY] then <ruby>", DetectedTagType::Bbs},
       {u"<ruby> then [ruby]", DetectedTagType::Html},
-      {u"<ruby class=a>", DetectedTagType::Brackets},
+      {u"<ruby class=a>", DetectedTagType::Html},
+      {u"x<RUBY\ttitle='a>b'>", DetectedTagType::Html},
+      {u"<ruby class=\"a", DetectedTagType::Brackets},  // attributes never end
+      {u"<ruby x <p>", DetectedTagType::Brackets},
+      {u"<rubyx>", DetectedTagType::Brackets},
+      {u"[ruby=かんじ]漢字[/ruby]", DetectedTagType::Brackets},
       {u"text <ruby", DetectedTagType::Brackets},  // unfinished at the very end
       {u"[rub", DetectedTagType::Brackets},
       {u"<<ruby>", DetectedTagType::Html},

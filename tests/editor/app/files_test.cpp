@@ -258,6 +258,33 @@ class FilesTest : public QObject {
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
 
+  // The kept bytes of a code-page file, and Format > Encoding..., go with the first edit,
+  // with Ruby Mode and with New; the text stays as it was decoded.
+  void KeptBytesGoWithAnEditRubyModeOrNew() {
+    const QList<std::pair<const char*, std::function<void()>>> endings = {
+        {"typing", [this] { QTest::keyClicks(text(), "a"); }},
+        {"Ruby Mode", [this] { window_->Dispatch(Command::RubyMode); }},
+        {"New", [this] { window_->Dispatch(Command::New); }},
+    };
+    for (const auto& [name, ending] : endings) {
+      AnswerEncoding(nullptr, Button("Shift-Jis"));
+      Open(Write(QStringLiteral("k.txt"), Encoded(932, kLyric)));
+      QVERIFY2(window_->action(Command::Encoding)->isEnabled(), name);
+      QVERIFY2(!window_->raw_bytes().empty(), name);
+      ending();
+      QVERIFY2(!window_->action(Command::Encoding)->isEnabled(), name);
+      QVERIFY2(window_->raw_bytes().empty(), name);
+      // A greyed Encoding... asks nothing and changes nothing.
+      const QString shown = text()->toPlainText();
+      const qsizetype dialogs = prompter_->other_dialogs.size();
+      window_->Dispatch(Command::Encoding);
+      QCOMPARE(prompter_->other_dialogs.size(), dialogs);
+      QCOMPARE(text()->toPlainText(), shown);
+      if (window_->ruby_mode()) window_->Dispatch(Command::New);
+      window_->LoadText(QString());
+    }
+  }
+
   // A zero byte ends code-page text; the kept bytes stay whole for Encoding...
   void ZeroByteCutsCodePageText() {
     const QByteArray bytes = Encoded(932, QStringLiteral("前")) + QByteArray(1, '\0') +

@@ -267,7 +267,7 @@ class VerifyTest : public QObject {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("questions");
     QTest::newRow("emptied") << ": > \"$1\"" << QStringList{};
-    QTest::newRow("odd length") << "printf 'abc' > \"$1\"" << QStringList{};
+    QTest::newRow("odd length") << "printf '\\377\\376a' > \"$1\"" << QStringList{};
     QTest::newRow("deleted") << "rm \"$1\"" << QStringList{"CreateFile failed."};
   }
   void FilesThatCannotComeBackLeaveTheDocument() {
@@ -285,6 +285,33 @@ class VerifyTest : public QObject {
     const QString path = QString::fromUtf8(Read(QStringLiteral("path.txt")));
     QFile::remove(path);
     prompter_->answers.clear();
+  }
+
+  // Editors that save in UTF-8 whatever they read are understood; bytes that are neither
+  // UTF-16 nor UTF-8 (here Shift-JIS) leave the document and say where the file is.
+  void RewrittenAsUtf8OrNeither() {
+    Nihongo();
+    ScriptEditor(QStringLiteral("printf '\\357\\273\\277日本(にっぽん)語です\\n星(ほし)' > \"$1\""));
+    window_->Dispatch(Command::ExternalEditor);
+    QVERIFY(prompter_->questions.isEmpty());
+    QCOMPARE(text()->toPlainText(), QStringLiteral("日本語です\n星"));
+    auto entries = window_->list().Entries();
+    QCOMPARE(entries.size(), std::size_t{2});
+    QCOMPARE(ToQString(entries[0]->reading), QStringLiteral("にっぽん"));
+    QCOMPARE(entries[1]->start, 6);
+
+    ScriptEditor(QStringLiteral("printf '\\202\\240\\202\\242' > \"$1\""));
+    prompter_->answers = {Prompter::Answer::Ok};
+    window_->Dispatch(Command::ExternalEditor);
+    const QString path = QString::fromUtf8(Read(QStringLiteral("path.txt")));
+    QCOMPARE(prompter_->questions,
+             QStringList{QStringLiteral("The edited text is neither UTF-16 nor UTF-8; the "
+                                        "document was left as it was. The file is kept:\n") +
+                         path});
+    QVERIFY(QFile::exists(path));
+    QFile::remove(path);
+    QCOMPARE(text()->toPlainText(), QStringLiteral("日本語です\n星"));
+    QCOMPARE(window_->list().total_count(), 2);
   }
 
   void EditorThatCannotStartSaysSo() {

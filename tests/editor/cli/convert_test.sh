@@ -76,8 +76,14 @@ expect "first ruby tag decides: bbs" "漢(かん)<ruby><rb>字</rb><rt>じ</rt><
   '[ruby][rb]漢[/rb][rt]かん[/rt][/ruby]<ruby><rb>字</rb><rt>じ</rt></ruby>'
 expect "--from overrides detection" "[ruby]漢(かん)" '[ruby]<ruby><rb>漢</rb><rt>かん</rt></ruby>' --from html
 expect "--from brackets leaves tags as text" "<ruby><rb>漢</rb></ruby>" '<ruby><rb>漢</rb></ruby>' --from brackets
-expect "broken group kept as written" "<ruby>漢<rt>かん</rt></ruby>、字(じ)" \
-  '<ruby>漢<rt>かん</rt></ruby>、<ruby><rb>字</rb><rt>じ</rt></ruby>'
+expect "broken group kept as written" "<ruby>漢</ruby>、字(じ)" \
+  '<ruby>漢</ruby>、<ruby><rb>字</rb><rt>じ</rt></ruby>'
+expect "ruby tags with attributes, group without base tags" "春(はる)と漢字(かんじ)" \
+  '<ruby class="x">春<rp>(</rp><rt lang="ja">はる</rt><rp>)</rp></ruby>と<ruby title="a"><rb>漢字</rb><rt>かんじ</rt></ruby>'
+expect "unreadable ruby forms stay as written" '<ruby title="よみ">字</ruby>' \
+  '<ruby title="よみ">字</ruby>'
+expect "bbs ruby with a value stays as written" '[ruby=かんじ]漢字[/ruby]' \
+  '[ruby=かんじ]漢字[/ruby]' --from bbs
 expect "own bbs export reads back without extra blanks" $'漢(かん)\r\nb\r\nc' \
   "[ruby][rb]漢[/rb][rt]かん[/rt][/ruby]${CR}
 b${filler}${CR}
@@ -153,6 +159,75 @@ expect_exit "failed input leaves -o alone" 1 "cannot decode" convert -o "$work/k
 [ "$(cat "$work/keep.txt")" = kept ] || fail "existing output file was changed"
 printf '%s' "$doc" >"$work/in"
 expect_exit "unwritable output" 1 "cannot write" convert -o "$work/no/such/dir/out.txt"
+
+# --- Output files: links, size limits, memory, signals ---
+printf '%s' "$doc" >"$work/in"
+mkdir -p "$work/real"
+printf 'old' >"$work/real/target.htm"
+chmod 600 "$work/real/target.htm"
+ln -s real/target.htm "$work/link.htm"
+ln -s real/new.htm "$work/dangling.htm"
+"$cli" convert --to verify -o "$work/link.htm" <"$work/in" || fail "-o through a link: exit $?"
+{ printf '\xff\xfe'; "$cli" convert --to verify <"$work/in" | iconv -f UTF-8 -t UTF-16LE; } >"$work/want16"
+[ -L "$work/link.htm" ] || fail "-o replaced the link itself"
+cmp -s "$work/want16" "$work/real/target.htm" || fail "-o through a link: target not written"
+[ "$(stat -c %a "$work/real/target.htm")" = 600 ] || fail "-o changed the target's permissions"
+"$cli" convert --to verify -o "$work/dangling.htm" <"$work/in" || fail "-o through a dangling link"
+[ -L "$work/dangling.htm" ] && cmp -s "$work/want16" "$work/real/new.htm" ||
+  fail "-o through a dangling link: target not written"
+
+ln -s loop2 "$work/loop1"
+ln -s loop1 "$work/loop2"
+expect_exit "-o through a loop of links" 1 "cannot write .*symbolic links" convert -o "$work/loop1"
+[ -L "$work/loop1" ] || fail "-o replaced a link of a loop"
+
+# A size limit below the output: reported as a failed write, nothing left behind.
+head -c 300000 /dev/zero | tr '\0' 'a' >"$work/big"
+printf 'kept' >"$work/limited.htm"
+(ulimit -f 100; exec "$cli" convert -o "$work/limited.htm" "$work/big") 2>"$work/stderr"
+rc=$?
+[ $rc -eq 1 ] || fail "file size limit: exit $rc, expected 1"
+grep -q "cannot write .*File too large" "$work/stderr" || fail "file size limit: $(cat "$work/stderr")"
+[ "$(cat "$work/limited.htm")" = kept ] || fail "file size limit: existing file changed"
+ls "$work"/limited.htm.* >/dev/null 2>&1 && fail "file size limit: temporary file left behind"
+(ulimit -f 100; exec "$cli" convert "$work/big") >"$work/limited.out" 2>"$work/stderr"
+rc=$?
+[ $rc -eq 1 ] && grep -q "cannot write standard output: File too large" "$work/stderr" ||
+  fail "file size limit on standard output: exit $rc: $(cat "$work/stderr")"
+
+# Out of memory: a message and exit 1, not an abort.
+head -c 20000000 /dev/zero | tr '\0' 'a' >"$work/huge"
+(ulimit -v 120000; exec "$cli" convert --to html "$work/huge") >/dev/null 2>"$work/stderr"
+rc=$?
+[ $rc -eq 1 ] && grep -q "not enough memory" "$work/stderr" ||
+  fail "out of memory: exit $rc: $(head -c 300 "$work/stderr")"
+
+# SIGTERM and SIGINT while the output is written remove the temporary file. The write must be
+# caught in progress: the input grows until it is.
+caught=0
+size=4000000
+for attempt in 1 2 3 4 5 6; do
+  awk -v n=$((size / 40)) 'BEGIN { for (i = 0; i < n; i++) printf "漢字(かんじ)と平仮名のabc\n" }' \
+    >"$work/long"
+  for sig in TERM INT; do
+    rm -f "$work"/sig.htm*
+    # A background job of a script ignores SIGINT unless told otherwise.
+    env --default-signal=INT "$cli" convert --to html -o "$work/sig.htm" "$work/long" 2>/dev/null &
+    pid=$!
+    while kill -0 $pid 2>/dev/null && ! compgen -G "$work/sig.htm.*" >/dev/null; do :; done
+    kill -$sig $pid 2>/dev/null
+    wait $pid
+    rc=$?
+    if [ $rc -gt 128 ]; then
+      caught=$((caught + 1))
+      compgen -G "$work/sig.htm*" >/dev/null && fail "SIG$sig left $(ls "$work"/sig.htm*)"
+    fi
+  done
+  [ $caught -ge 2 ] && break
+  size=$((size * 2))
+done
+[ $caught -ge 2 ] || fail "signals: the write was never caught in progress"
+
 expect_exit "unknown option" 2 "unknown option" convert --bogus
 expect_exit "bad --to" 2 "unknown value" convert --to xml
 expect_exit "missing value" 2 "needs a value" convert --from

@@ -1,4 +1,5 @@
 #include "editor/core/export_generator.h"
+#include "editor/core/markup_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +264,47 @@ TEST(MakeVerifyText, ReplacesRunsByReadings) {
   RubyList list;
   Fill(list, {{0, u"日本", u"にほん"}, {2, u"語", u""}, {6, u"字", u"じ"}});
   EXPECT_EQ(Utf8(orvi::MakeVerifyText(u"日本語です\r\n字", list)), Utf8(u"にほんです\r\nじ"));
+}
+
+// A lone CR takes no offset, so an entry right after it has the CR's offset: the CR is still
+// written before the annotation, and nothing is written twice.
+TEST(Generate, EntryRightAfterALoneCr) {
+  const std::u16string text = u"です\r日本";
+  EXPECT_EQ(Utf8(Defaults(EditorTagType::Brackets, text, {{2, u"日本", u"にほん"}})),
+            Utf8(u"です\r日本(にほん)"));
+  RubyList list;
+  Fill(list, {{2, u"日本", u"にほん"}});
+  EXPECT_EQ(Utf8(orvi::MakeVerifyText(text, list)), Utf8(u"です\rにほん"));
+}
+
+// A large text parsed into compact annotations and written in pieces gives exactly the output
+// of the document's list: pieces never split a surrogate pair, and the BBS filler at the end
+// still sees the last visible character when only blanks follow the last piece.
+TEST(GenerateExport, StreamedPiecesJoinToTheWholeOutput) {
+  std::u16string markup;
+  for (int n = 0; n < 20000; ++n) markup += u"𠮷の漢字(かんじ)と\U0002000B\r\n";
+  markup += u"終" + std::u16string(70000, u' ');
+  for (const EditorTagType type :
+       {EditorTagType::Html, EditorTagType::Bbs, EditorTagType::Brackets}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    RubyList list;
+    const std::u16string plain = orvi::ParseBrackets(markup, list);
+    orvi::CompactAnnotations compact;
+    ASSERT_EQ(orvi::ParseBrackets(markup, compact), plain);
+    ASSERT_EQ(compact.entries().size(), 20000u);
+    const ExportSettings settings = orvi::DefaultExportSettings(type);
+    std::u16string streamed;
+    std::size_t pieces = 0;
+    orvi::GenerateExport(settings, plain, compact, [&](std::u16string_view piece) {
+      ASSERT_FALSE(piece.empty());
+      EXPECT_FALSE(piece.back() >= 0xD800 && piece.back() <= 0xDBFF);
+      streamed += piece;
+      ++pieces;
+    });
+    EXPECT_GT(pieces, 2u);
+    EXPECT_EQ(streamed, orvi::GenerateExport(settings, plain, list));
+    streamed.clear();
+    orvi::MakeVerifyText(plain, compact, [&](std::u16string_view piece) { streamed += piece; });
+    EXPECT_EQ(streamed, orvi::MakeVerifyText(plain, list));
+  }
 }

@@ -117,8 +117,7 @@ TEST(ParseTags, RefusedBasesStayAsText) {
 // groups after them still become entries at the right offsets.
 TEST(ParseTags, UnparsedMarkupIsKeptAndParsingGoesOn) {
   const Case cases[] = {
-      {"group without base tags", 0, u"<ruby>漢<rt>かん</rt></ruby>",
-       u"<ruby>漢<rt>かん</rt></ruby>", {}},
+      {"group without reading", 0, u"<ruby>漢</ruby>", u"<ruby>漢</ruby>", {}},
       {"blank between base close and rp is a second run", 0,
        u"<ruby><rb>漢</rb> <rp>(</rp><rt>かん</rt><rp>)</rp></ruby>。<ruby><rb>字</rb><rt>じ</rt></ruby>",
        u"<ruby><rb>漢</rb> <rp>(<rt>かん</rt>)</ruby>。字", {{42, 43, u"字", u"じ"}}},
@@ -146,6 +145,31 @@ TEST(ParseTags, UnparsedMarkupIsKeptAndParsingGoesOn) {
   const std::u16string full_reading =
       u"<ruby><rb>漢</rb><rt>" + std::u16string(63, u'か') + u"</rt></ruby>";
   Check({"reading of 63", 0, full_reading, u"漢", {{0, 1, u"漢", std::u16string(63, u'か')}}});
+}
+
+// Ruby tags with attributes are read as the ruby tags they are, and a group without base tags
+// takes the text before its reading tag as its base. Ruby tag forms that still cannot be read
+// stay in the text exactly as written.
+TEST(ParseTags, ReadsAttributesAndGroupsWithoutBaseTags) {
+  const Case cases[] = {
+      {"attributes on every ruby tag", 0,
+       u"<ruby class=\"x\"><rb id=a>漢字</rb ><rp>(</rp><rt lang=\"ja\">かんじ</rt><rp>)</rp></ruby>です",
+       u"漢字です", {{0, 2, u"漢字", u"かんじ"}}},
+      {"no base tags", 0, u"<ruby>春<rt>はる</rt></ruby>が", u"春が", {{0, 1, u"春", u"はる"}}},
+      {"no base tags, rp groups", 0,
+       u"あ<ruby>春<rp>(</rp><rt>はる</rt><rp>)</rp></ruby><ruby>夏<rt>なつ</rt></ruby>",
+       u"あ春夏", {{1, 2, u"春", u"はる"}, {2, 3, u"夏", u"なつ"}}},
+      {"no base tags, base inside other tags, attributes", 0,
+       u"<ruby title=\"よみ\"><span>春</span>風<rt>はるかぜ</rt></ruby>", u"春風",
+       {{0, 2, u"春風", u"はるかぜ"}}},
+      {"no base tags in bbs", 1, u"[ruby]春[rt]はる[/rt][/ruby]", u"春", {{0, 1, u"春", u"はる"}}},
+      {"attributes without reading", 0, u"<ruby title=\"よみ\">字</ruby>",
+       u"<ruby title=\"よみ\">字</ruby>", {}},
+      {"bbs ruby with a value", 1, u"[ruby=かんじ]漢字[/ruby]", u"[ruby=かんじ]漢字[/ruby]", {}},
+      {"self-closing ruby tag", 0, u"<ruby/>字<RT/>", u"<ruby/>字<RT/>", {}},
+      {"no base at all", 0, u"<ruby><rt>か</rt></ruby>", u"<ruby><rt>か</rt></ruby>", {}},
+  };
+  for (const Case& c : cases) Check(c);
 }
 
 TEST(ParseTags, DropsTheBbsFillerGroupOnly) {
