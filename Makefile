@@ -42,10 +42,11 @@ dict:
 	mkdir -p build-dict
 	c++ -std=c++20 -O2 tools/dictgen/lzma_alone_pack.cpp -llzma -o build-dict/lzma_alone_pack
 	python3 -B tools/dictgen/dictgen.py --out build-dict/tables --packer build-dict/lzma_alone_pack
-	for t in small large; do \
+	for t in small large kanji suffix; do \
 	  xz --format=lzma -dc build-dict/tables/$${t}_table.lzma | cmp - build-dict/tables/$${t}_table.txt || exit 1; \
 	done
 	cp build-dict/tables/small_table.lzma build-dict/tables/large_table.lzma \
+	  build-dict/tables/kanji_table.lzma build-dict/tables/suffix_table.lzma \
 	  build-dict/tables/conjugation_table.txt resources/dict/
 
 clean:

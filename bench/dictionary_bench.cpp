@@ -1,5 +1,6 @@
-// Loading the two embedded reading tables against `xz --format=lzma -d` on the same two
-// streams (measured in the same run), and BestReading lookups per second.
+// Loading the embedded tables (the two reading tables, the per-kanji and the suffix table)
+// against `xz --format=lzma -d` on the same four streams (measured in the same run), and
+// BestReading lookups per second.
 #include <unistd.h>
 
 #include <time.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/core/dictionary_data.h"
@@ -31,7 +33,7 @@ bool WriteBlob(const std::string& path, orvi::EmbeddedBlob blob) {
   return std::fclose(f) == 0 && ok;
 }
 
-// Best of several rounds, in milliseconds; each round loads both tables.
+// Best of several rounds, in milliseconds; each round loads every table.
 double LoadMs(int rounds) {
   double best = 1e9;
   for (int r = 0; r < rounds; ++r) {
@@ -48,10 +50,11 @@ double LoadMs(int rounds) {
   return best;
 }
 
-// Best of several rounds of one xz process decompressing both streams to /dev/null.
-double XzMs(int rounds, const std::string& small, const std::string& large) {
-  const std::string command =
-      "xz --format=lzma -dc '" + small + "' '" + large + "' > /dev/null";
+// Best of several rounds of one xz process decompressing the streams to /dev/null.
+double XzMs(int rounds, const std::vector<std::string>& streams) {
+  std::string command = "xz --format=lzma -dc";
+  for (const std::string& s : streams) command += " '" + s + "'";
+  command += " > /dev/null";
   double best = 1e9;
   for (int r = 0; r < rounds; ++r) {
     const auto t0 = Clock::now();
@@ -68,29 +71,35 @@ int main() {
   char dir_template[] = "/tmp/dictionary_bench.XXXXXX";
   const char* dir = mkdtemp(dir_template);
   if (!dir) return 1;
-  const std::string small = std::string(dir) + "/small.lzma";
-  const std::string large = std::string(dir) + "/large.lzma";
-  if (!WriteBlob(small, orvi::SmallReadingTableBlob()) ||
-      !WriteBlob(large, orvi::LargeReadingTableBlob())) {
-    std::fprintf(stderr, "dictionary_bench: cannot write the streams to %s\n", dir);
-    return 1;
+  const std::pair<const char*, orvi::EmbeddedBlob> blobs[] = {
+      {"small", orvi::SmallReadingTableBlob()},
+      {"large", orvi::LargeReadingTableBlob()},
+      {"kanji", orvi::KanjiReadingTableBlob()},
+      {"suffix", orvi::SuffixReadingTableBlob()},
+  };
+  std::vector<std::string> streams;
+  for (const auto& [name, blob] : blobs) {
+    streams.push_back(std::string(dir) + "/" + name + ".lzma");
+    if (!WriteBlob(streams.back(), blob)) {
+      std::fprintf(stderr, "dictionary_bench: cannot write the streams to %s\n", dir);
+      return 1;
+    }
   }
   // Interleave the two measurements so that both see the same machine load.
   double load = 1e9, xz = 1e9;
   for (int k = 0; k < 3; ++k) {
     load = std::min(load, LoadMs(kRounds / 3));
-    const double x = XzMs(kRounds / 3, small, large);
+    const double x = XzMs(kRounds / 3, streams);
     if (x < 0) {
       std::fprintf(stderr, "dictionary_bench: xz failed\n");
       return 1;
     }
     xz = std::min(xz, x);
   }
-  std::remove(small.c_str());
-  std::remove(large.c_str());
+  for (const std::string& s : streams) std::remove(s.c_str());
   rmdir(dir);
-  std::printf("load both tables:          %8.2f ms (best of %d)\n", load, kRounds);
-  std::printf("xz --format=lzma -d both:  %8.2f ms (best of %d, one process each)\n", xz, kRounds);
+  std::printf("load the four tables:      %8.2f ms (best of %d)\n", load, kRounds);
+  std::printf("xz --format=lzma -d same:  %8.2f ms (best of %d, one process each)\n", xz, kRounds);
   std::printf("load / xz:                 %8.2f (goal <= 1.50)\n", load / xz);
 
   // Lookups: words of both tables (and some unknown ones) between assorted neighbours.

@@ -1,16 +1,41 @@
 #!/usr/bin/env bash
-# Throughput of `orvi-cli notate --to verify` on a 10 MB Japanese text against `mecab -Oyomi`
-# on the same text, measured in the same run (best of three, alternating).
-# The text is generated once from the word lists of the mecab-ipadic package (nouns, verbs and
-# adjectives joined by particles into sentences, fixed seed) and kept in $BUILD/bench-data.
+# Throughput and peak memory of `orvi-cli notate --to verify` on 10 MB of Japanese text against
+# `mecab -Oyomi` on the same text, measured in the same run (best of three, alternating), and
+# start-up: one line notated (best of five).
+# Two texts: the lines of the reading sets under EVAL_DIR (../shared/eval beside the checkout),
+# repeated to 10 MB, when they are there; and a text generated once from the word lists of the
+# mecab-ipadic package (nouns, verbs and adjectives joined by particles into sentences, fixed
+# seed). Both are kept in $BUILD/bench-data, outside the repository.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD:-build}
 cli="$build/editor/cli/orvi-cli"
 ipadic=/usr/share/mecab/dic/ipadic
+eval_dir=${EVAL_DIR:-$here/../../shared/eval}
 [ -x "$cli" ] || { echo "notate_bench: $cli not built" >&2; exit 1; }
 command -v mecab >/dev/null || { echo "notate_bench: mecab not installed (skipped)"; exit 0; }
 [ -d "$ipadic" ] || { echo "notate_bench: $ipadic missing (skipped)"; exit 0; }
 mkdir -p "$build/bench-data"
+texts=()
+eval_text="$build/bench-data/notate_eval_10mb.txt"
+if [ -f "$eval_dir/reading_cer.py" ]; then
+  python3 -B - "$eval_dir" "$eval_text" <<'PY'
+import glob, os, sys
+eval_dir, out = sys.argv[1], sys.argv[2]
+lines = []
+for path in sorted(glob.glob(os.path.join(eval_dir, "readings-*.tsv"))
+                   + glob.glob(os.path.join(eval_dir, "peers", "readings-*.tsv"))):
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#") and "\t" in line:
+                lines.append(line.split("\t", 1)[0] + "\n")
+data = "".join(lines).encode("utf-8")
+whole = data * (10_000_000 // len(data) + 1)
+with open(out, "wb") as f:
+    f.write(whole[:whole.rindex(b"\n", 0, 10_000_000) + 1])
+PY
+  texts+=("$eval_text")
+fi
 text="$build/bench-data/notate_10mb.txt"
 if [ ! -s "$text" ]; then
   python3 - "$ipadic" "$text" <<'PY'
@@ -38,22 +63,37 @@ with open(out, "w", encoding="utf-8", newline="\n") as f:
     f.write("\n".join(lines) + "\n")
 PY
 fi
-python3 - "$cli" "$text" <<'PY'
-import os, subprocess, sys, time
+texts+=("$text")
+for t in "${texts[@]}"; do
+python3 - "$cli" "$t" <<'PY'
+import os, resource, subprocess, sys, time
 cli, text = sys.argv[1], sys.argv[2]
 size = os.path.getsize(text) / 1e6
 runs = {"orvi-cli notate --to verify": [cli, "notate", "--to", "verify"],
         "mecab -Oyomi": ["mecab", "-Oyomi"]}
 best = {name: float("inf") for name in runs}
+peak = {}
 for _ in range(3):
     for name, cmd in runs.items():
         with open(text, "rb") as f:
             t0 = time.perf_counter()
-            subprocess.run(cmd, stdin=f, stdout=subprocess.DEVNULL, check=True)
+            p = subprocess.Popen(cmd, stdin=f, stdout=subprocess.DEVNULL)
+            _, status, usage = os.wait4(p.pid, 0)
             best[name] = min(best[name], time.perf_counter() - t0)
-print(f"text: {size:.1f} MB")
+            if status != 0:
+                sys.exit("notate_bench: %s failed" % cmd[0])
+            peak[name] = usage.ru_maxrss / 1024
+start = float("inf")
+for _ in range(5):
+    t0 = time.perf_counter()
+    subprocess.run(runs["orvi-cli notate --to verify"], input="日本語を読む\n".encode(),
+                   stdout=subprocess.DEVNULL, check=True)
+    start = min(start, time.perf_counter() - t0)
+print(f"text: {os.path.basename(text)}, {size:.1f} MB")
 for name, seconds in best.items():
-    print(f"{name:28s} {seconds:7.2f} s  {size / seconds:6.2f} MB/s")
+    print(f"{name:28s} {seconds:7.2f} s  {size / seconds:6.2f} MB/s  peak {peak[name]:6.1f} MiB")
 ratio = best["mecab -Oyomi"] / best["orvi-cli notate --to verify"]
-print(f"notate throughput / mecab:   {ratio:.2f} (goal >= 1.00)")
+print(f"notate throughput / mecab:   {ratio:.2f} (goal >= 2.00)")
+print(f"notate start-up, one line:   {start * 1000:.0f} ms")
 PY
+done

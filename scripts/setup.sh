@@ -17,7 +17,7 @@ packages=(
 # --fuzz the clang toolchain for the fuzz targets, --look the screenshot tools.
 for arg in "$@"; do
   case "$arg" in
-    --dict) packages+=(mecab-ipadic edict mecab mecab-ipadic-utf8 kakasi) ;;
+    --dict) packages+=(mecab-ipadic edict kanjidic mecab mecab-ipadic-utf8 kakasi) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --look) packages+=(imagemagick) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;

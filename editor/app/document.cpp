@@ -89,6 +89,7 @@ bool MainWindow::OpenPath(const QString& path) {
   if (!ConfirmClear()) return false;
   DropRawBytes();
   document_path_ = path;
+  document_path_holds_markup_ = false;
   const QString name = QFileInfo(path).fileName();
   const TextStorage storage = StorageOf(bytes);
   if (storage == TextStorage::CodePage) {
@@ -157,7 +158,7 @@ bool MainWindow::WriteDocument(const QString& path) {
 }
 
 void MainWindow::Save() {
-  if (document_path_.isEmpty()) {
+  if (document_path_.isEmpty() || document_path_holds_markup_) {
     SaveAs();
     return;
   }
@@ -177,6 +178,7 @@ void MainWindow::SaveAs() {
   if (!prompter_->ChooseFile(this, request)) return;
   file_filter_index_ = request.filter_index;
   document_path_ = request.path;
+  document_path_holds_markup_ = false;
   if (!WriteDocument(document_path_)) {
     prompter_->Ask(this, QStringLiteral("Could not save file.\n") + last_write_error_,
                    Prompter::Buttons::Ok, Prompter::Icon::Error);
@@ -187,7 +189,9 @@ void MainWindow::SaveAs() {
 
 void MainWindow::ImportFromFile() {
   if (!OpenTextFile()) return;
+  const std::u16string before = text_->WholeText();
   CommonImport();
+  document_path_holds_markup_ = text_->WholeText() != before;
 }
 
 void MainWindow::ImportFromClipboard() {

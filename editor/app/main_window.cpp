@@ -512,6 +512,8 @@ bool MainWindow::ConfirmClear() {
 void MainWindow::NewDocument() {
   if (!ConfirmClear()) return;
   SwitchRubyModeOff();
+  document_path_.clear();
+  document_path_holds_markup_ = false;
   modified_ = false;
   DropRawBytes();
   replacing_text_ = true;

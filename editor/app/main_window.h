@@ -322,6 +322,9 @@ class MainWindow : public QMainWindow,
   std::string raw_bytes_;  // the bytes of the last opened file, kept for Encoding...
   QString raw_bytes_name_;  // that file's name, shown by the Select Encoding dialog
   QString document_path_;
+  // The document path names a file whose ruby markup the import took apart: Save would
+  // replace that markup with the plain text, so it asks for the path as Save As does.
+  bool document_path_holds_markup_ = false;
   QString last_write_error_;
   int file_filter_index_ = 0;
   common::CodePage remembered_code_page_ = 0;

@@ -18,6 +18,8 @@
 
 __asm__(ORVI_EMBED(orvi_small_table, "small_table.lzma")
         ORVI_EMBED(orvi_large_table, "large_table.lzma")
+        ORVI_EMBED(orvi_kanji_table, "kanji_table.lzma")
+        ORVI_EMBED(orvi_suffix_table, "suffix_table.lzma")
         ORVI_EMBED(orvi_conjugation_table, "conjugation_table.txt"));
 
 extern "C" {
@@ -25,6 +27,10 @@ extern const unsigned char orvi_small_table_begin[];
 extern const unsigned char orvi_small_table_end[];
 extern const unsigned char orvi_large_table_begin[];
 extern const unsigned char orvi_large_table_end[];
+extern const unsigned char orvi_kanji_table_begin[];
+extern const unsigned char orvi_kanji_table_end[];
+extern const unsigned char orvi_suffix_table_begin[];
+extern const unsigned char orvi_suffix_table_end[];
 extern const unsigned char orvi_conjugation_table_begin[];
 extern const unsigned char orvi_conjugation_table_end[];
 }
@@ -45,6 +51,14 @@ EmbeddedBlob SmallReadingTableBlob() {
 
 EmbeddedBlob LargeReadingTableBlob() {
   return Blob(orvi_large_table_begin, orvi_large_table_end);
+}
+
+EmbeddedBlob KanjiReadingTableBlob() {
+  return Blob(orvi_kanji_table_begin, orvi_kanji_table_end);
+}
+
+EmbeddedBlob SuffixReadingTableBlob() {
+  return Blob(orvi_suffix_table_begin, orvi_suffix_table_end);
 }
 
 EmbeddedBlob ConjugationTableBlob() {

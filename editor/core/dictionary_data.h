@@ -13,6 +13,10 @@ struct EmbeddedBlob {
 // The small and large reading tables: LZMA-alone streams of UTF-16LE text.
 EmbeddedBlob SmallReadingTableBlob();
 EmbeddedBlob LargeReadingTableBlob();
+// The per-kanji table (on readings in katakana, kun readings in hiragana), same format.
+EmbeddedBlob KanjiReadingTableBlob();
+// The one-kanji suffixes (者, 中, 町) with their readings at the end of a compound.
+EmbeddedBlob SuffixReadingTableBlob();
 // The conjugation table: UTF-16LE text with byte-order mark and CR LF line ends.
 EmbeddedBlob ConjugationTableBlob();
 

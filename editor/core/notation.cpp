@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/kanji.h"
+#include "editor/core/run_reading.h"
 
 namespace orvi {
 
@@ -37,6 +38,27 @@ std::int64_t LastIndexAtOffset(std::u16string_view s, std::int32_t offset) {
 
 enum class AttemptEnd { Done, Shorten };
 
+// The candidates the dialog offers for a piece of a run: the tables' readings, with the reading
+// Auto notation would take for it put on top (a rule's reading, the on reading of a one-kanji
+// piece beside other kanji, the per-kanji table's reading of a kanji no word covers).
+std::unique_ptr<CandidateSet> PieceCandidates(const ReadingDictionary& dictionary, char16_t left,
+                                              std::u16string_view piece, char16_t right,
+                                              const std::optional<std::u16string>& rule,
+                                              bool after_compound) {
+  auto set = LookupCandidates(dictionary, left, piece, right);
+  std::optional<std::u16string> top = rule;
+  if (!top && piece.size() == 1 && (!set || after_compound)) {
+    top = PieceReading(dictionary, left, right, piece, after_compound);
+  }
+  if (top) {
+    if (!set) set = std::make_unique<CandidateSet>();
+    // A reading no table holds for the piece is offered below the confident score, so that
+    // Semi-auto asks about it.
+    set->Add(*top, set->empty() ? kConfidentScore - 10 : 100);
+  }
+  return set;
+}
+
 }  // namespace
 
 NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view s,
@@ -69,15 +91,29 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
       ++i;
       continue;
     }
-    // The run: up to kMaxRunLength kanji, none beyond the end index.
+    // The run: up to kMaxRunLength kanji, none beyond the end index. A small ヶ or ヵ between
+    // two kanji (関ヶ原, 三ヶ月) belongs to the run.
     std::size_t n = 0;
-    while (i + n < s.size() && static_cast<std::int64_t>(i + n) <= e && n < kMaxRunLength &&
-           common::IsKanji(s[i + n])) {
-      ++n;
-    }
+    auto in_run = [&](std::size_t k) {
+      if (k >= s.size() || static_cast<std::int64_t>(k) > e) return false;
+      if (common::IsKanji(s[k])) return true;
+      return IsSmallKe(s[k]) && k > i && common::IsKanji(s[k - 1]) && k + 1 < s.size() &&
+             static_cast<std::int64_t>(k + 1) <= e && common::IsKanji(s[k + 1]);
+    };
+    while (n < kMaxRunLength && in_run(i + n)) ++n;
+    if (IsSmallKe(s[i + n - 1])) --n;  // the run ended on the mark: the kanji after it is cut off
     const char16_t left = i > 0 ? s[i - 1] : 0;
+    // Two kanji right before the run: a one-kanji run here ends a compound (購入 + 者).
+    const bool after_compound = i > 1 && common::IsKanji(s[i - 1]) && common::IsKanji(s[i - 2]);
     ++outcome.runs;
 
+    // A run the tables do not know whole is cut into the pieces a reader would make (known
+    // words, numerals with their counters, single kanji); the walk reads the first piece and
+    // goes on with the rest as a new run. `rule_reading` is the reading of a piece that a rule,
+    // not a table entry, gives.
+    bool split = false;
+    std::optional<std::u16string> rule_reading;
+    std::optional<std::u16string> whole_reading;  // Auto's reading of the whole run, if known
     for (;;) {
       const std::u16string_view run = s.substr(i, n);
       // The right neighbour is read from the text even beyond the end index; after shortening it
@@ -88,6 +124,35 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
       if (n > 1 && !list.CanAnnotate(p, end)) {
         --n;
         continue;
+      }
+      if (!split) {
+        split = true;
+        const std::size_t mark = run.find_first_of(u"ヶヵ");
+        if (mark != std::u16string_view::npos) {
+          rule_reading = SmallKeRunReading(dictionary, left, run, right);
+          if (!rule_reading) {
+            n = mark;  // read the kanji before the mark on their own
+            split = false;
+            continue;
+          }
+        } else if (n > 1) {
+          // Auto looks the whole run up once: its reading tells whether the tables know it.
+          bool known;
+          if (request.mode == NotationMode::Auto) {
+            whole_reading = BestReading(dictionary, left, right, run);
+            known = whole_reading.has_value();
+          } else {
+            known = KnowsWord(dictionary, run);
+          }
+          if (!known) {
+            RunPiece piece = FirstPieceOfRun(dictionary, run, left);
+            rule_reading = std::move(piece.reading);
+            if (static_cast<std::size_t>(piece.length) < n) {
+              n = static_cast<std::size_t>(piece.length);
+              continue;
+            }
+          }
+        }
       }
       if (highlighted) view.SetHighlight(highlight_start, highlight_end, false);
       view.SetHighlight(p, end, true);
@@ -102,10 +167,12 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
       bool ask = false;
       switch (request.mode) {
         case NotationMode::Auto:
-          reading = BestReading(dictionary, left, right, run);
+          reading = rule_reading    ? rule_reading
+                    : whole_reading ? whole_reading
+                                    : PieceReading(dictionary, left, right, run, after_compound);
           break;
         case NotationMode::SemiAuto:
-          set = LookupCandidates(dictionary, left, run, right);
+          set = PieceCandidates(dictionary, left, run, right, rule_reading, after_compound);
           if (set && set->MaxScore() >= kConfidentScore) {
             if (const std::u16string* best = set->TakeBest()) reading = *best;
             set.reset();
@@ -114,7 +181,7 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
           }
           break;
         case NotationMode::Manual:
-          set = LookupCandidates(dictionary, left, run, right);
+          set = PieceCandidates(dictionary, left, run, right, rule_reading, after_compound);
           ask = set != nullptr;
           break;
       }

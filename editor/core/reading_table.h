@@ -69,11 +69,17 @@ struct ConjugationTable {
   IrregularPair pairs[kPairs];
 };
 
-// The small and large reading tables and the conjugation table.
+// The small and large reading tables, the conjugation table, and two tables in the reading
+// tables' format that only the walk over unknown runs consults (left empty they change
+// nothing): the per-kanji table, one entry per kanji with its on readings in katakana and its
+// kun readings in hiragana, read only for kanji that no word of the two reading tables covers;
+// and the suffix table, the kanji that end compounds (者, 中, 町) with their readings there.
 struct ReadingDictionary {
   ReadingTable small;
   ReadingTable large;
   ConjugationTable conjugation;
+  ReadingTable kanji;
+  ReadingTable suffix;
 };
 
 // Decodes one LZMA-alone stream of UTF-16LE table text and indexes its entries. On failure the

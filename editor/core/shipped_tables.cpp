@@ -13,8 +13,19 @@ std::span<const unsigned char> BytesOf(EmbeddedBlob blob) {
 }  // namespace
 
 TableStatus LoadReadingTables(ReadingDictionary& dictionary) {
-  return LoadReadingDictionary(BytesOf(SmallReadingTableBlob()), BytesOf(LargeReadingTableBlob()),
-                               BytesOf(ConjugationTableBlob()), dictionary);
+  if (auto s = LoadReadingDictionary(BytesOf(SmallReadingTableBlob()),
+                                     BytesOf(LargeReadingTableBlob()),
+                                     BytesOf(ConjugationTableBlob()), dictionary);
+      !s) {
+    return s;
+  }
+  if (auto s = LoadReadingTable(BytesOf(KanjiReadingTableBlob()), dictionary.kanji); !s) {
+    return TableStatus::Error("per-kanji reading table: " + s.message);
+  }
+  if (auto s = LoadReadingTable(BytesOf(SuffixReadingTableBlob()), dictionary.suffix); !s) {
+    return TableStatus::Error("suffix reading table: " + s.message);
+  }
+  return TableStatus::Ok();
 }
 
 }  // namespace orvi

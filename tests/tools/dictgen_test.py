@@ -63,6 +63,43 @@ FIXTURE_EDICT = [
 ]
 
 
+# KANJIDIC lines: kanji, codes, on readings (katakana), kun readings (hiragana, "." before the
+# okurigana, "-" for affix use), then name readings after T1 and the meanings in braces.
+FIXTURE_KANJIDIC = [
+    "# KANJIDIC header",
+    "亜 3021 U4e9c B1 G8 S7 ア つ.ぐ T1 や つぎ {Asia}",
+    "祐 3D33 U7950 B113 G9 S9 ユウ ユ たす.ける T1 すけ {help}",
+    "者 3C54 U8005 B125 G3 S8 シャ もの {someone}",
+    "ヶ 2576 U30f6 ケ {katakana}",
+]
+
+
+class PerKanjiTableTest(unittest.TestCase):
+    def test_on_readings_in_katakana_then_kun_readings_with_okurigana_contexts(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "kanjidic")
+            with open(path, "w", encoding="euc_jp") as f:
+                f.write("\n".join(FIXTURE_KANJIDIC) + "\n")
+            table = dictgen.build_kanji(dictgen.read_kanjidic(path))
+        # Name readings after T1 and lines that are no kanji are left out.
+        self.assertEqual(table, {
+            "亜": [("_", "ア", "_"), ("_", "つ", "ぐ")],
+            "祐": [("_", "ユウ", "_"), ("_", "ユ", "_"), ("_", "たす", "け")],
+            "者": [("_", "シャ", "_"), ("_", "もの", "_")],
+        })
+
+    def test_suffix_table_takes_one_kanji_suffixes_cheapest_first(self):
+        lexicon = [lex(line) for line in FIXTURE_IPADIC + [
+            "者,1,1,7000,名詞,接尾,一般,*,*,*,者,モノ,モノ",
+            "者,1,1,6000,名詞,接尾,一般,*,*,*,者,シャ,シャ",
+            "本,1,1,6000,名詞,接尾,助数詞,*,*,*,本,ホン,ホン",
+        ]]
+        table = dictgen.build_suffix(lexicon)
+        # Counters are left to the numeral rules; nouns that are no suffix stay out.
+        self.assertEqual(table, {"人": [("_", "じん", "_")],
+                                 "者": [("_", "しゃ", "_"), ("_", "もの", "_")]})
+
+
 class AlignTest(unittest.TestCase):
     def test_runs_take_the_kana_between_the_surface_kana(self):
         cases = [
@@ -221,7 +258,7 @@ class FormatTest(unittest.TestCase):
 
 
 class EndToEndTest(unittest.TestCase):
-    def test_main_writes_the_three_tables_from_source_files(self):
+    def test_main_writes_the_five_tables_from_source_files(self):
         with tempfile.TemporaryDirectory() as tmp:
             ipadic = os.path.join(tmp, "ipadic")
             os.mkdir(ipadic)
@@ -232,8 +269,12 @@ class EndToEndTest(unittest.TestCase):
             edict = os.path.join(tmp, "edict")
             with open(edict, "w", encoding="euc_jp") as f:
                 f.write("\u3000？？？ /EDICT header/\n" + "\n".join(FIXTURE_EDICT) + "\n")
+            kanjidic = os.path.join(tmp, "kanjidic")
+            with open(kanjidic, "w", encoding="euc_jp") as f:
+                f.write("\n".join(FIXTURE_KANJIDIC) + "\n")
             out = os.path.join(tmp, "out")
-            dictgen.main(["--ipadic", ipadic, "--edict", edict, "--out", out,
+            dictgen.main(["--ipadic", ipadic, "--edict", edict, "--kanjidic", kanjidic,
+                          "--out", out,
                           "--preferred", os.path.join(tmp, "none.txt"),
                           "--counters", os.path.join(tmp, "none.txt")])
             with open(os.path.join(out, "small_table.txt"), "rb") as f:
@@ -248,6 +289,12 @@ class EndToEndTest(unittest.TestCase):
             self.assertEqual(words, sorted(words, key=dictgen.utf16_key))
             self.assertTrue(all(dictgen.is_kanji(c) for w in words for c in w))
             self.assertFalse(os.path.exists(os.path.join(out, "large_table.lzma")))
+            with open(os.path.join(out, "kanji_table.txt"), "rb") as f:
+                self.assertEqual(f.read().decode("utf-16-le"),
+                                 "\ufeff3\n亜:_ア_._つぐ\n祐:_ユウ_._ユ_._たすけ\n"
+                                 "者:_シャ_._もの_\n")
+            with open(os.path.join(out, "suffix_table.txt"), "rb") as f:
+                self.assertEqual(f.read().decode("utf-16-le"), "\ufeff1\n人:_じん_\n")
             with open(os.path.join(out, "conjugation_table.txt"), "rb") as f:
                 self.assertEqual(f.read(), dictgen.conjugation_table_bytes())
 

@@ -13,7 +13,8 @@ DICT = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "dict")
 class ShippedLzmaTest(unittest.TestCase):
     @unittest.skipUnless(shutil.which("xz"), "xz is not installed")
     def test_xz_and_liblzma_agree_on_every_table(self):
-        for name in ("small_table.lzma", "large_table.lzma"):
+        for name in ("small_table.lzma", "large_table.lzma", "kanji_table.lzma",
+                     "suffix_table.lzma"):
             with self.subTest(table=name):
                 with open(os.path.join(DICT, name), "rb") as f:
                     data = f.read()

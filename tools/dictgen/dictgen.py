@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Builds Orvi's reading tables from the MeCab IPA dictionary and EDICT.
 
-    dictgen.py --ipadic DIR --edict FILE --out DIR [--packer PROGRAM]
+    dictgen.py --ipadic DIR --edict FILE --kanjidic FILE --out DIR [--packer PROGRAM]
 
 Writes into --out:
   small_table.txt, large_table.txt   the two reading tables as UTF-16LE text
-  small_table.lzma, large_table.lzma the same texts as LZMA-alone streams (made by PROGRAM,
+  kanji_table.txt, suffix_table.txt  the per-kanji and suffix tables, same format
+  *.lzma                             the same texts as LZMA-alone streams (made by PROGRAM,
                                      tools/dictgen/lzma_alone_pack)
   conjugation_table.txt              the okurigana ending rows, UTF-16LE with CR LF
 
@@ -31,6 +32,10 @@ counters and auxiliary verbs), then by the lexicon's rank. A common verb or adje
 all its inflected forms from the lexicon; a common noun's first reading is repeated before
 each case particle and after each adnominal ending. preferred_readings.txt puts the reading a song would use first, and
 counter_readings.txt the readings of numerals with counters first in the large table.
+
+Per-kanji table: every kanji of KANJIDIC, on readings in katakana, then kun readings in
+hiragana with the first okurigana kana as right context. Suffix table: the one-kanji suffixes
+of the IPA dictionary (者 しゃ, 町 まち and ちょう), lowest cost first.
 
 Readings repeated with the same contexts are dropped, and an entry keeps at most
 MAX_READINGS readings within MAX_LINE code units.
@@ -523,6 +528,81 @@ CONJUGATION_ROWS = [
 IRREGULAR_ROW = "来、こなきたきまくるくれこいきて"
 
 
+def read_kanjidic(path):
+    """(kanji, on readings, kun readings) for each line of a KANJIDIC file (EUC-JP), in file
+    order. On readings are the katakana fields, kun readings the hiragana ones, both in the
+    file's order; the name readings after the "T1"/"T2" markers are left out."""
+    out = []
+    with open(path, "rb") as f:
+        for raw in f:
+            line = raw.decode("euc_jp", errors="replace").rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split(" ")
+            kanji = fields[0]
+            if len(kanji) != 1 or not is_kanji(kanji):
+                continue
+            on, kun = [], []
+            for field in fields[1:]:
+                if field.startswith("{") or field in ("T1", "T2"):
+                    break
+                text = field.strip("-")
+                if not text or not all(is_kana(c) or c == "." for c in text):
+                    continue
+                if 0x30A1 <= ord(text[0]) <= 0x30FA:
+                    on.append(text)
+                else:
+                    kun.append(text)
+            if on or kun:
+                out.append((kanji, on, kun))
+    return out
+
+
+def build_kanji(kanjidic):
+    """The per-kanji table: for each kanji, its on readings in katakana between "_" contexts
+    (katakana marks them as on readings for the lookup), then its kun readings in hiragana,
+    a kun reading with okurigana taking the first okurigana kana as its right context
+    (つ.ぐ gives "_つぐ"). Readings keep the lexicon's order."""
+    table = {}
+    for kanji, on, kun in kanjidic:
+        readings = []
+        for r in on:
+            readings.append(("_", r, "_"))
+        for r in kun:
+            stem, _, okurigana = r.partition(".")
+            if stem:
+                readings.append(("_", stem, okurigana[0] if okurigana else "_"))
+        readings = cap_readings(list(dict.fromkeys(readings)))
+        if readings:
+            table[kanji] = readings
+    return table
+
+
+# Kinds of suffixes whose reading a kanji takes at the end of a compound (者 しゃ, 町 ちょう,
+# 中 ちゅう, 様 さま, 的 てき); counters are left to the numeral rules.
+SUFFIX_KINDS = ("一般", "地域", "副詞可能", "サ変接続", "人名", "形容動詞語幹")
+
+
+def build_suffix(lexicon):
+    """The suffix table: each one-kanji suffix of the lexicon (part of speech 名詞,接尾 of the
+    kinds above) with its suffix readings in hiragana between "_" contexts, lowest word cost
+    first."""
+    found = {}
+    for e in lexicon:
+        if (len(e.surface) != 1 or not is_kanji(e.surface) or e.pos[0] != "名詞"
+                or e.pos[1] != "接尾" or e.pos[2] not in SUFFIX_KINDS):
+            continue
+        kana = to_hiragana(e.reading)
+        if not kana or not all(is_kana(c) for c in kana):
+            continue
+        found.setdefault(e.surface, []).append((e.cost, kana))
+    table = {}
+    for kanji, readings in found.items():
+        ordered = [("_", kana, "_") for _, kana in sorted(readings)]
+        table[kanji] = cap_readings(list(dict.fromkeys(ordered)))
+    return table
+
+
 def conjugation_table_bytes():
     text = "\ufeff" + "".join(row + "\r\n" for row in CONJUGATION_ROWS + [IRREGULAR_ROW])
     return text.encode("utf-16-le")
@@ -541,6 +621,7 @@ def main(argv=None):
                     default=os.path.join(os.path.dirname(__file__), "preferred_readings.txt"))
     ap.add_argument("--counters",
                     default=os.path.join(os.path.dirname(__file__), "counter_readings.txt"))
+    ap.add_argument("--kanjidic", default="/usr/share/edict/kanjidic")
     ap.add_argument("--out", required=True)
     ap.add_argument("--packer", help="lzma_alone_pack program; without it no .lzma files")
     args = ap.parse_args(argv)
@@ -550,8 +631,11 @@ def main(argv=None):
     put_first(large, read_preferred(args.counters))
     small = build_small(read_edict(args.edict), rank, read_preferred(args.preferred),
                         inflected_forms(lexicon))
+    kanji = build_kanji(read_kanjidic(args.kanjidic))
+    suffix = build_suffix(lexicon)
     os.makedirs(args.out, exist_ok=True)
-    for name, table in (("small_table", small), ("large_table", large)):
+    for name, table in (("small_table", small), ("large_table", large),
+                        ("kanji_table", kanji), ("suffix_table", suffix)):
         text_path = os.path.join(args.out, name + ".txt")
         write_bytes(text_path, format_table(table).encode("utf-16-le"))
         readings = sum(len(v) for v in table.values())

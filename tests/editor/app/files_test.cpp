@@ -521,6 +521,40 @@ class FilesTest : public QObject {
     QCOMPARE(window_->document_path(), path);
   }
 
+  // Save must not replace an imported file's markup with the plain text unasked, nor write
+  // over the last file after New: both go through the Save As dialog.
+  void SaveNeverOverwritesImportedMarkupOrTheFileBeforeNew() {
+    const QByteArray marked = Utf16(QString::fromUtf8("夜空(よぞら)の星"), false);
+    const QString path = Write("m.txt", marked);
+    prompter_->files = {path};
+    window_->Dispatch(Command::ImportFromFile);
+    QCOMPARE(window_->list().total_count(), 1);
+    prompter_->file_requests.clear();
+    prompter_->files = {QString()};  // the dialog is cancelled
+    window_->Dispatch(Command::Save);
+    QCOMPARE(prompter_->file_requests.size(), std::size_t{1});
+    QCOMPARE(prompter_->file_requests[0].path, path);  // it starts on the imported file
+    QCOMPARE(Read(path), marked);
+
+    // A file without markup is the plain text already: Save writes it in place.
+    const QString plain = Write("p.txt", Utf16(QStringLiteral("plain"), false));
+    prompter_->answers = {Prompter::Answer::Ok};
+    prompter_->files = {plain};
+    window_->Dispatch(Command::ImportFromFile);
+    prompter_->file_requests.clear();
+    window_->Dispatch(Command::Save);
+    QVERIFY(prompter_->file_requests.empty());
+
+    prompter_->answers = {Prompter::Answer::Ok};
+    window_->Dispatch(Command::New);
+    QVERIFY(window_->document_path().isEmpty());
+    QTest::keyClicks(text(), "x");
+    prompter_->files = {QString()};
+    window_->Dispatch(Command::Save);
+    QCOMPARE(prompter_->file_requests.size(), std::size_t{1});
+    QCOMPARE(Read(plain), Utf16(QStringLiteral("plain"), false));
+  }
+
   // The clipboard import asks once on a modified text; it forgets the code page and the bytes.
   void ClipboardImportOnAModifiedText() {
     AnswerEncoding(nullptr, Button("Shift-Jis"));

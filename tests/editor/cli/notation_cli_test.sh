@@ -93,6 +93,42 @@ run "notate missing file" 1 notate "$work/does-not-exist"
 printf 'a\0b' >"$work/in"
 run "notate binary input" 1 notate
 run "notate usage" 2 notate --to nowhere
+# A text longer than one block (about a million code units) reads every line as a text of
+# that one line does, to standard output and to a file, in the verify text and in brackets.
+printf '来る日本語を読む人々\n' >"$work/in"
+run "notate one line" 0 notate --to brackets
+cp "$work/out" "$work/line"
+yes '来る日本語を読む人々' | head -n 120000 >"$work/in"
+for to in verify brackets; do
+  run "notate in blocks ($to)" 0 notate --to $to
+  [ "$(sort -u "$work/out" | wc -l)" -eq 1 ] || fail "notate in blocks ($to): lines differ"
+  [ "$(wc -l <"$work/out")" -eq 120000 ] || fail "notate in blocks ($to): $(wc -l <"$work/out") lines"
+done
+cmp -s <(head -n 1 "$work/out") "$work/line" || fail "notate in blocks: $(head -n 1 "$work/out")"
+cp "$work/out" "$work/stdout"
+run "notate in blocks to a file" 0 notate --to brackets -o "$work/file"
+[ "$(head -c 2 "$work/file" | od -An -tx1 | tr -d ' ')" = fffe ] || fail "file: no signature"
+tail -c +3 "$work/file" | iconv -f UTF-16LE -t UTF-8 | cmp -s - "$work/stdout" ||
+  fail "file: not the text written to standard output"
+ls "$work"/file.* >/dev/null 2>&1 && fail "file: a temporary file is left"
+run "notate to an unwritable file" 1 notate --to brackets -o "$work/no/such/dir/file"
+# UTF-16 with either signature and UTF-8 with one read as plain UTF-8 does; bytes that are no
+# UTF-8 end the run with an error and no file.
+printf '来る日本語\n読む' >"$work/in"
+run "notate utf-8" 0 notate --to brackets
+cp "$work/out" "$work/utf8"
+for enc in UTF-16LE UTF-16BE; do
+  { [ $enc = UTF-16LE ] && printf '\xff\xfe' || printf '\xfe\xff'; printf '来る日本語\n読む' | iconv -t $enc; } >"$work/in"
+  run "notate $enc" 0 notate --to brackets
+  cmp -s "$work/out" "$work/utf8" || fail "notate $enc: $(cat "$work/out")"
+done
+printf '\xef\xbb\xbf来る日本語\n読む' >"$work/in"
+run "notate utf-8 signature" 0 notate --to brackets
+cmp -s "$work/out" "$work/utf8" || fail "notate utf-8 signature: $(cat "$work/out")"
+printf '来る\n\xff\n' >"$work/in"
+run "notate bad utf-8" 1 notate --to verify -o "$work/bad"
+[ -e "$work/bad" ] && fail "notate bad utf-8: a file was written"
+grep -q 'cannot decode' "$work/err" || fail "notate bad utf-8: $(cat "$work/err")"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)" >&2

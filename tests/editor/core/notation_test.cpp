@@ -166,10 +166,11 @@ TEST_F(Notation, LongRunsSplitAtSixteen) {
                                 u"16-20 上下左右=じょうげさゆう"}));
 }
 
-TEST_F(Notation, UnknownRunsShortenFromTheEnd) {
-  // 日本人 is unknown: 日本人, then 日本 (right neighbour 人), then 人 as a run of its own.
+TEST_F(Notation, UnknownRunsSplitIntoKnownWords) {
+  // 日本人 is unknown: it is cut into 日本 (right neighbour 人) and 人, a run of its own; the
+  // unknown 弍 is highlighted and passed over.
   Run(u"日本人。弍");
-  EXPECT_EQ(view_.Highlights(), (Spans{{0, 3}, {0, 2}, {2, 3}, {4, 5}}));
+  EXPECT_EQ(view_.Highlights(), (Spans{{0, 2}, {2, 3}, {4, 5}}));
   EXPECT_EQ(Entries(), (Strings{u"0-2 日本=にほん", u"2-3 人=じん"}));
 }
 
