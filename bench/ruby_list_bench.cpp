@@ -1,4 +1,6 @@
-// Times inserting 100,000 entries and answering 1,000,000 offset queries.
+// Times inserting 100,000 entries and answering 1,000,000 offset queries, and the undo history
+// over the same list: recording, and undoing and redoing a Clear and single changes.
+#include "editor/core/ruby_history.h"
 #include "editor/core/ruby_list.h"
 
 #include <chrono>
@@ -52,8 +54,64 @@ void Run(const char* order, bool shuffled) {
 
 }  // namespace
 
+void RunHistory() {
+  constexpr int kEntries = 100000;
+  double plain_s = 0;
+  {
+    orvi::RubyList list;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEntries; ++i) {
+      list.FillBase(u"漢字");
+      list.FillReading(u"かんじ");
+      list.Insert(i * 5, i * 5 + 2);
+    }
+    plain_s = Seconds(t0);
+  }
+  orvi::RubyList list;
+  orvi::RubyHistory history(list);
+  auto t0 = std::chrono::steady_clock::now();
+  {
+    orvi::RubyHistory::Group notate(history);  // one step, as a notation run
+    for (int i = 0; i < kEntries; ++i) {
+      list.FillBase(u"漢字");
+      list.FillReading(u"かんじ");
+      list.Insert(i * 5, i * 5 + 2);
+    }
+  }
+  const double recorded_s = Seconds(t0);
+  t0 = std::chrono::steady_clock::now();
+  list.Clear();
+  const double clear_s = Seconds(t0);
+  t0 = std::chrono::steady_clock::now();
+  history.Undo();
+  const double undo_clear_s = Seconds(t0);
+  t0 = std::chrono::steady_clock::now();
+  history.Redo();
+  const double redo_clear_s = Seconds(t0);
+  history.Undo();
+  // Single changes in the full list: a reading changed, then undone and redone, 10,000 times.
+  t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10000; ++i) {
+    list.FillReading(u"かな");
+    list.SetReading(*list.FindById(i * 7 % kEntries));
+  }
+  const double change_s = Seconds(t0);
+  t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) history.Undo();
+  for (int i = 0; i < 200; ++i) history.Redo();
+  const double single_s = Seconds(t0);
+  std::printf("undo history over %d entries: inserting %.3f s (without history %.3f s)\n",
+              kEntries, recorded_s, plain_s);
+  std::printf("  Clear %.3f s, undo of the Clear %.3f s, redo %.3f s\n", clear_s, undo_clear_s,
+              redo_clear_s);
+  std::printf("  10,000 reading changes recorded: %.3f s; 200 undos and 200 redos of one: %.6f s"
+              " (%d entries)\n",
+              change_s, single_s, list.total_count());
+}
+
 int main() {
   Run("ascending", false);
   Run("random", true);
+  RunHistory();
   return 0;
 }

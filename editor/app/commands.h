@@ -66,6 +66,11 @@ enum class Command : int {
   ListPronunce = 40031,
   // "Verification"
   VerifyEnd = 40068,
+  // Added to the editor's own menus: Edit > Undo and Redo of annotations, View > Readings
+  // Above Text.
+  Undo = 40095,
+  Redo = 40096,
+  ReadingsAboveText = 40097,
 };
 
 }  // namespace orvi

@@ -228,6 +228,8 @@ void MainWindow::CommonImport() {
   // Annotations just read from markup are not the user's unsaved work.
   annotations_unexported_ = false;
   SwitchRubyModeOn();
+  // The whole import is one step: undoing it leaves the imported text without annotations.
+  history_.ResetToPresentEntries();
 }
 
 // --- About, the manual, dropped files ---------------------------------------------------------

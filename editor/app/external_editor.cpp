@@ -197,6 +197,8 @@ void MainWindow::RunExternalEditor() {
   RefreshMarks();
   if (verify_) BuildVerifyText();
   AnnotationsChanged();
+  // The history's entries belonged to the text before; the text read back is one step.
+  history_.ResetToPresentEntries();
   RefreshCaret();
   // 9.
   QFile::remove(path);

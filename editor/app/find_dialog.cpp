@@ -255,6 +255,7 @@ void FindDialog::AnnotateAll() {
   TextWindow& text = *window_.text_window();
   text.PutCaret(0);
   const std::u16string reading = FromQString(Reading());
+  RubyHistory::Group step(window_.history());  // every annotation of one Ruby All is one step
   while (Search(false)) {
     // Occurrences over an existing entry, or that the list refuses, are skipped.
     window_.AnnotateRange(text.SelectionStart(), text.SelectionEnd(), reading);

@@ -7,17 +7,21 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include "common/qt/version_history_dialog.h"
 #include "editor/app/export_dialog.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
+#include "editor/app/reading_overlay.h"
 #include "editor/app/ruby_table.h"
+#include "editor/core/ruby_clipboard.h"
 #include "editor/app/verify_pane.h"
 
 // Resources compiled into a static library are registered by hand.
@@ -119,6 +123,8 @@ MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidge
   connect(text_, &QTextEdit::cursorPositionChanged, this, &MainWindow::RefreshCaret);
 
   BuildMenus();
+  history_.set_on_change([this] { RefreshUndoItems(); });
+  text_->set_readings(&list_);
   SwitchRubyModeOff();
   SetFonts();
   list_.set_observer(this);
@@ -128,7 +134,10 @@ MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidge
   resize(800, 600);
 }
 
-MainWindow::~MainWindow() { list_.set_observer(nullptr); }
+MainWindow::~MainWindow() {
+  history_.set_on_change(nullptr);
+  list_.set_observer(nullptr);
+}
 
 void MainWindow::SetFonts() {
   // The face is kept by name; the installed Japanese font renders it (see main()).
@@ -179,6 +188,13 @@ void MainWindow::BuildMenus() {
   AddItem(file, Command::Exit, QStringLiteral("Exit"));
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  // Undo and Redo of the annotations, in Ruby Mode; outside it the keys are the text
+  // window's own, since the items are greyed there.
+  AddItem(edit, Command::Undo, QStringLiteral("Undo\tCtrl+Z"), false,
+          {K(Qt::CTRL | Qt::Key_Z)});
+  AddItem(edit, Command::Redo, QStringLiteral("Redo\tCtrl+Y"), false,
+          {K(Qt::CTRL | Qt::Key_Y)});
+  edit->addSeparator();
   // The text window handles these keys itself; the menu only shows them.
   AddItem(edit, Command::Copy, QStringLiteral("Copy\tCtrl+C"));
   AddItem(edit, Command::Paste, QStringLiteral("Paste\tCtrl+V"));
@@ -223,6 +239,8 @@ void MainWindow::BuildMenus() {
           {K(Qt::CTRL | Qt::Key_T)});
   AddItem(view, Command::StatusBar, QStringLiteral("Status Bar"), true);
   AddItem(view, Command::AlwaysOnTop, QStringLiteral("Always On Top"), true);
+  AddItem(view, Command::ReadingsAboveText, QStringLiteral("Readings Above Text"), true)
+      ->setChecked(readings_shown_);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   AddItem(help, Command::OnlineManual, QStringLiteral("Online Manual"));
@@ -265,6 +283,8 @@ QAction* MainWindow::action(Command command) const {
 }
 
 void MainWindow::Dispatch(Command command) {
+  // Whatever one command does to the list is one step of the undo history.
+  RubyHistory::Group step(history_);
   switch (command) {
     case Command::New: NewDocument(); break;
     case Command::Open: OpenTextFile(); break;
@@ -351,6 +371,9 @@ void MainWindow::Dispatch(Command command) {
     case Command::ListDelete: ListDelete(); break;
     case Command::ListClear: ListClear(); break;
     case Command::ListPronunce: ListPronunce(); break;
+    case Command::Undo: UndoRedo(false); break;
+    case Command::Redo: UndoRedo(true); break;
+    case Command::ReadingsAboveText: ToggleReadings(); break;
     case Command::Export: OpenExportDialog(); break;
     case Command::ExternalEditor: RunExternalEditor(); break;
     case Command::AdvFind: OpenFindDialog(); break;
@@ -443,6 +466,7 @@ void MainWindow::ChooseFont() {
   font_description_ = chosen;
   text_font_ = chosen;
   text_->setFont(text_font_);
+  ApplyReadingRoom();
   update();
 }
 
@@ -465,6 +489,7 @@ void MainWindow::RefreshCaret() {
 }
 
 void MainWindow::OnCountsChanged(int filled, int total) {
+  text_->ReadingsChanged();  // every change of the list tells the counts
   if (status_) status_->SetText(1, ToQString(StatusText(filled, total)));
 }
 
@@ -498,10 +523,12 @@ void MainWindow::NewDocument() {
   list_.Clear();
   table_->RemoveAllRows();
   highlight_start_ = highlight_end_ = -1;
+  history_.Reset();
   RefreshCaret();
 }
 
 void MainWindow::LoadText(const QString& text) {
+  history_.Reset();  // the entries of the history belonged to the old text
   replacing_text_ = true;
   text_->setPlainText(text);
   replacing_text_ = false;
@@ -613,6 +640,9 @@ void MainWindow::SwitchRubyModeOn() {
   text_->setAttribute(Qt::WA_InputMethodEnabled, false);
   text_->setAcceptDrops(false);
   if (!table_shown_) ToggleRubyTable();
+  history_.Reset();
+  RefreshUndoItems();
+  ApplyReadingRoom();
   if (find_dialog_) find_dialog_->Refresh();
 }
 
@@ -627,12 +657,116 @@ void MainWindow::SwitchRubyModeOff() {
     action(c)->setEnabled(false);
   }
   ruby_mode_ = false;
+  history_.Reset();
+  RefreshUndoItems();
+  // The room for readings goes while the text's undo is still off, so that it is no edit.
+  ApplyReadingRoom();
   text_->setAttribute(Qt::WA_InputMethodEnabled, true);
   text_->setAcceptDrops(true);
   text_->document()->setUndoRedoEnabled(true);
   if (table_shown_) ToggleRubyTable();
   EndVerify();  // the pane belongs to Ruby Mode
   if (find_dialog_) find_dialog_->Refresh();
+}
+
+}  // namespace orvi
+
+namespace orvi {
+
+// --- undo and redo of annotations, readings above the text, copy with ruby -------------------
+
+void MainWindow::RefreshUndoItems() {
+  action(Command::Undo)->setEnabled(ruby_mode_ && history_.CanUndo());
+  action(Command::Redo)->setEnabled(ruby_mode_ && history_.CanRedo());
+}
+
+void MainWindow::UndoRedo(bool redo) {
+  if (!ruby_mode_) return;
+  RemoveHighlight();
+  replaying_ = true;
+  const std::vector<RubyChange> made = redo ? history_.Redo() : history_.Undo();
+  replaying_ = false;
+  ShowChanges(made);
+}
+
+void MainWindow::ShowChanges(const std::vector<RubyChange>& made) {
+  if (made.empty()) return;
+  // A large step (a Clear, a whole notation) rebuilds the table at once; a small one moves
+  // row by row so that the table keeps its scroll position.
+  constexpr std::size_t kRowByRow = 64;
+  const bool rebuild = made.size() > kRowByRow;
+  // One edit block: the text is laid out once for all the colours.
+  QTextCursor block(text_->document());
+  block.beginEditBlock();
+  for (const RubyChange& change : made) {
+    const RubyEntry& e = change.entry;
+    switch (change.kind) {
+      case RubyChange::Kind::Inserted:
+        ColourRun(e.start, e.end, true);
+        if (!rebuild) table_->AddRow(e);
+        break;
+      case RubyChange::Kind::Deleted:
+        ColourRun(e.start, e.end, false);
+        if (!rebuild) {
+          const int row = table_->RowOf(e.id, e.start);
+          if (row >= 0) table_->removeRow(row);
+        }
+        break;
+      case RubyChange::Kind::ReadingChanged:
+        if (!rebuild) {
+          const int row = table_->RowOf(e.id, e.start);
+          if (row >= 0) table_->SetKana(row, e.reading);
+        }
+        break;
+    }
+  }
+  block.endEditBlock();
+  if (rebuild) table_->ReplaceRows(list_.Entries());
+  AnnotationsChanged();
+  if (verify_) BuildVerifyText();
+  // The caret goes to the run the step touched last, which becomes current when it still is
+  // an entry.
+  const RubyEntry& last = made.back().entry;
+  text_->PutCaret(last.start);
+  text_->ensureCursorVisible();
+  if (!MakeCurrentAtCaret()) table_->SelectRowOf(nullptr);
+}
+
+void MainWindow::ToggleReadings() {
+  readings_shown_ = !readings_shown_;
+  action(Command::ReadingsAboveText)->setChecked(readings_shown_);
+  text_->set_readings(readings_shown_ ? &list_ : nullptr);
+  ApplyReadingRoom();
+}
+
+void MainWindow::ApplyReadingRoom() {
+  // Readings exist only in Ruby Mode, where the text's undo is off, so the room is given and
+  // taken there only: outside Ruby Mode the window is left exactly as it is without readings.
+  const int room =
+      ruby_mode_ && readings_shown_ ? ReadingOverlay::RoomAbove(text_->font()) : 0;
+  // The Verify pane's lines keep level with the text window's, so that the two scroll
+  // together line by line.
+  if (verify_) ReadingOverlay::SetRoom(*verify_->document(), room);
+  if (room == reading_room_ && room == 0) return;
+  reading_room_ = room;
+  const bool replacing = replacing_text_;
+  replacing_text_ = true;
+  ReadingOverlay::SetRoom(*text_->document(), room);
+  replacing_text_ = replacing;
+}
+
+QMimeData* MainWindow::SelectionMimeData() {
+  if (!ruby_mode_) return nullptr;
+  const QTextCursor cursor = text_->textCursor();
+  if (!cursor.hasSelection()) return nullptr;
+  const std::int32_t a = cursor.selectionStart();
+  const std::int32_t b = cursor.selectionEnd();
+  auto* data = new QMimeData;
+  data->setText(cursor.selection().toPlainText());
+  data->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>") +
+                ToQString(RubyHtmlFragment(text_->TextOf(a, b), a, list_)) +
+                QStringLiteral("</body></html>"));
+  return data;
 }
 
 }  // namespace orvi

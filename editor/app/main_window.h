@@ -17,6 +17,7 @@
 #include "editor/app/text_window.h"
 #include "editor/core/export_options.h"
 #include "editor/core/notation.h"
+#include "editor/core/ruby_history.h"
 #include "editor/core/ruby_list.h"
 
 class QAction;
@@ -97,6 +98,8 @@ class MainWindow : public QMainWindow,
   TextWindow* text_window() const { return text_; }
   RubyTable* table() const { return table_; }
   RubyList& list() { return list_; }
+  RubyHistory& history() { return history_; }
+  bool readings_shown() const { return readings_shown_; }
   QMenu* text_menu() const { return text_menu_; }
   QMenu* list_menu() const { return list_menu_; }
   bool ruby_mode() const { return ruby_mode_; }
@@ -167,6 +170,8 @@ class MainWindow : public QMainWindow,
 
   // PaneEventHandler: the text window's input in and out of Ruby Mode.
   bool PaneEvent(QEvent* event) override;
+  // In Ruby Mode the selection goes out as plain text and as HTML with its readings.
+  QMimeData* SelectionMimeData() override;
 
   // NotationView: what Phonic > Notate's walk does to the window.
   void SeriesStarted() override;
@@ -233,6 +238,14 @@ class MainWindow : public QMainWindow,
   void RefreshCaret();
   void OnContentsChange(int position, int removed, int added);
 
+  // Undo and Redo of the list's changes, and what the window shows of them.
+  void UndoRedo(bool redo);
+  void ShowChanges(const std::vector<RubyChange>& made);
+  void RefreshUndoItems();
+  // Readings above the text: the room above the lines while they can show (in Ruby Mode).
+  void ToggleReadings();
+  void ApplyReadingRoom();
+
   // Ruby Mode in the text window.
   bool AnnotationAttempt();
   void ShowTextPopup(const QPoint& screen_point, bool verify_pane = false);
@@ -254,6 +267,7 @@ class MainWindow : public QMainWindow,
   Prompter* prompter_;
   CandidateProvider* candidates_;
   RubyList list_;
+  RubyHistory history_{list_};
   QWidget* client_ = nullptr;
   TextWindow* text_ = nullptr;
   RubyTable* table_ = nullptr;
@@ -272,6 +286,9 @@ class MainWindow : public QMainWindow,
   bool auto_hint_ = true;
   bool auto_detect_ = true;
   bool always_on_top_ = false;
+  bool readings_shown_ = true;
+  int reading_room_ = 0;         // the room given above the lines now
+  bool replaying_ = false;       // Undo or Redo is changing the list
   NotationScope notation_scope_ = NotationScope::FullText;
   NotationMode notation_mode_ = NotationMode::Auto;
   bool replacing_text_ = false;  // the editor itself is replacing the text

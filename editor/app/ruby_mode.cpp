@@ -31,6 +31,8 @@ bool MainWindow::ShortcutWins(QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   const QKeySequence pressed(key->keyCombination());
   for (const auto& [command, item] : actions_) {
+    // Greyed Undo and Redo leave their keys to the pane.
+    if ((command == Command::Undo || command == Command::Redo) && !item->isEnabled()) continue;
     for (const QKeySequence& shortcut : item->shortcuts()) {
       if (shortcut == pressed) {
         event->ignore();
@@ -42,6 +44,8 @@ bool MainWindow::ShortcutWins(QEvent* event) {
 }
 
 bool MainWindow::PaneEvent(QEvent* event) {
+  // An annotation, or the readings given after a double click, are one step of the history.
+  RubyHistory::Group step(history_);
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       return ShortcutWins(event);
@@ -193,6 +197,7 @@ void MainWindow::ColourRun(std::int32_t start, std::int32_t end, bool annotated)
 
 void MainWindow::RefreshMarks() {
   list_.ForEach([this](const RubyEntry& entry) { ColourRun(entry.start, entry.end, true); });
+  ApplyReadingRoom();  // a replaced text has lost the room above its lines
   text_->PutCaret(0);
 }
 
@@ -242,6 +247,7 @@ RubyEntry* MainWindow::MakeCurrentAtCaret() {
 }
 
 void MainWindow::OnEntryInserted(const RubyEntry& entry) {
+  if (replaying_) return;  // Undo and Redo bring the table and the panes along themselves
   table_->AddRow(entry);
   AnnotationsChanged();
   if (!verify_ || rebuilding_verify_) return;

@@ -75,6 +75,23 @@ void RubyTable::AddRow(const RubyEntry& entry) {
   scrollToItem(item(row, kStart));
 }
 
+void RubyTable::ReplaceRows(const std::vector<const RubyEntry*>& entries) {
+  clearSelection();
+  setRowCount(0);
+  setRowCount(static_cast<int>(entries.size()));
+  int row = 0;
+  for (const RubyEntry* entry : entries) {
+    QTableWidgetItem* start = Cell(QString::number(entry->start));
+    start->setData(kSortKeyRole, entry->start);
+    setItem(row, kStart, start);
+    setItem(row, kEnd, Cell(QString::number(entry->end)));
+    setItem(row, kKanji, Cell(ToQString(entry->base)));
+    setItem(row, kKana, Cell(ToQString(entry->reading)));
+    setItem(row, kRubyId, Cell(QString::number(entry->id)));
+    ++row;
+  }
+}
+
 int RubyTable::RowOf(std::int32_t id, std::int32_t start) const {
   int lo = 0;
   int hi = rowCount();

@@ -37,6 +37,8 @@ class RubyTable : public QTableWidget {
   void SetKana(int row, const std::u16string& reading);
   QString CellText(int row, Column column) const;
   void RemoveAllRows();
+  // Replaces every row by the rows of these entries, given in start order, with no selection.
+  void ReplaceRows(const std::vector<const RubyEntry*>& entries);
 
   // Kanji and Kana from the client width; "Ruby ID" sized to its header.
   void SetColumnWidths(int kanji, int kana);

@@ -1,5 +1,6 @@
 #include "editor/app/text_window.h"
 
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -44,6 +45,14 @@ TextWindow::TextWindow(QWidget* parent) : QTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->installEventFilter(this);
+  // Kept measurements of the readings' runs follow the document's changes.
+  connect(document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int added) {
+    if (removed != added) {
+      overlay_.Forget();  // text came or went: every later paragraph moved
+    } else {
+      overlay_.FormatsChanged(*document(), at, at + added);
+    }
+  });
 }
 
 bool TextWindow::event(QEvent* e) {
@@ -56,6 +65,34 @@ bool TextWindow::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   return QTextEdit::eventFilter(watched, e);
+}
+
+void TextWindow::paintEvent(QPaintEvent* e) {
+  QTextEdit::paintEvent(e);
+  if (!readings_) return;
+  painted_readings_ = overlay_.Marks(*this, *readings_, e->rect());
+  if (painted_readings_.empty()) return;
+  QPainter painter(viewport());
+  overlay_.Paint(painter, painted_readings_, palette());
+}
+
+void TextWindow::ReadingsChanged() {
+  overlay_.Forget();
+  if (readings_) viewport()->update();
+}
+
+void TextWindow::set_readings(const RubyList* list) {
+  readings_ = list;
+  overlay_.Forget();
+  painted_readings_.clear();
+  viewport()->update();
+}
+
+QMimeData* TextWindow::createMimeDataFromSelection() const {
+  if (handler_) {
+    if (QMimeData* data = handler_->SelectionMimeData()) return data;
+  }
+  return QTextEdit::createMimeDataFromSelection();
 }
 
 std::u16string TextWindow::WholeText() const {

@@ -4,6 +4,11 @@
 #include <QTextEdit>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "editor/app/reading_overlay.h"
+
+class QMimeData;
 
 namespace orvi {
 
@@ -13,6 +18,8 @@ class PaneEventHandler {
  public:
   virtual ~PaneEventHandler() = default;
   virtual bool PaneEvent(QEvent* event) = 0;
+  // What Copy, Cut and a drag put on the clipboard; none: the window's own.
+  virtual QMimeData* SelectionMimeData() { return nullptr; }
 };
 
 // The text window: plain text with character formats. Document positions are text offsets
@@ -44,12 +51,25 @@ class TextWindow : public QTextEdit {
   void MergeFormat(std::int32_t a, std::int32_t b, const QTextCharFormat& format);
   QTextCharFormat FormatAt(std::int32_t p) const;  // the format of the character at p
 
+  // Draws the readings of this list's entries above the text; none: no readings.
+  void set_readings(const RubyList* list);
+  const RubyList* readings() const { return readings_; }
+  // The list's entries changed: the readings are measured again at the next paint.
+  void ReadingsChanged();
+  // The readings handed to the painter at the last paint.
+  const std::vector<ReadingMark>& painted_readings() const { return painted_readings_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
   PaneEventHandler* handler_ = nullptr;
+  const RubyList* readings_ = nullptr;
+  ReadingOverlay overlay_;
+  std::vector<ReadingMark> painted_readings_;
 };
 
 }  // namespace orvi

@@ -96,6 +96,7 @@ void MainWindow::BuildVerifyText() {
   });
   if (pos < plain.size()) cursor.insertText(plain.mid(pos), black);
   cursor.endEditBlock();
+  ApplyReadingRoom();  // the new text has lost the room above its lines
   verify_->PutCaret(0);
   verify_->verticalScrollBar()->setValue(scroll);
   verify_highlight_start_ = verify_highlight_end_ = -1;
@@ -166,6 +167,8 @@ void MainWindow::MarkVerifyCurrent(bool on) {
 // --- the Verify pane's input ------------------------------------------------------------------
 
 bool MainWindow::VerifyPaneEvent(QEvent* event) {
+  // The readings given or the entries deleted from this pane by one action are one step.
+  RubyHistory::Group step(history_);
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       return ShortcutWins(event);

@@ -141,20 +141,49 @@ std::int32_t RubyList::Insert(std::int32_t start, std::int32_t end) {
     node->entry.reading = reading_buffer_;
     reading_buffer_.clear();
   }
+  Link(node);
+  return node->entry.id;
+}
+
+void RubyList::Link(Node* node) {
   node->priority = NextPriority();
   Update(node);
-
   Node* less = nullptr;
   Node* rest = nullptr;
-  Split(root_, start, less, rest);
+  Split(root_, node->entry.start, less, rest);
   root_ = Merge(Merge(less, node), rest);
   by_id_[node->entry.id] = node;
   ++total_;
   if (node->entry.filled()) ++filled_;
 
+  if (recorder_) recorder_->EntryInserted(node->entry);
   if (observer_) observer_->OnEntryInserted(node->entry);
   NotifyCounts();
-  return node->entry.id;
+}
+
+bool RubyList::Restore(const RubyEntry& entry) {
+  if (entry.start >= entry.end || entry.base.size() != static_cast<std::size_t>(entry.end - entry.start) ||
+      by_id_.count(entry.id) != 0 || !GapIsFree(entry.start, entry.end)) {
+    return false;
+  }
+  auto* node = new Node;
+  node->entry.id = entry.id;
+  node->entry.start = entry.start;
+  node->entry.end = entry.end;
+  node->entry.base = entry.base;
+  node->entry.reading = entry.reading;
+  Link(node);
+  return true;
+}
+
+void RubyList::ReplaceReading(RubyEntry& entry, std::u16string_view reading) {
+  std::u16string old = std::move(entry.reading);
+  if (!old.empty()) --filled_;
+  entry.reading.assign(reading);
+  if (entry.filled()) ++filled_;
+  RefreshSubtreeSumsTo(entry.start);
+  if (recorder_) recorder_->ReadingChanged(entry, old);
+  NotifyCounts();
 }
 
 void RubyList::RefreshSubtreeSumsTo(std::int32_t start) {
@@ -169,15 +198,9 @@ void RubyList::RefreshSubtreeSumsTo(std::int32_t start) {
 }
 
 void RubyList::SetReading(RubyEntry& entry) {
-  if (entry.filled()) --filled_;
-  entry.reading.clear();
-  if (!reading_buffer_.empty()) {
-    entry.reading = reading_buffer_;
-    reading_buffer_.clear();
-    ++filled_;
-  }
-  RefreshSubtreeSumsTo(entry.start);
-  NotifyCounts();
+  std::u16string reading;
+  reading.swap(reading_buffer_);
+  ReplaceReading(entry, reading);
 }
 
 void RubyList::Delete(std::int32_t id) {
@@ -199,17 +222,20 @@ void RubyList::Delete(std::int32_t id) {
   by_id_.erase(it);
   --total_;
   if (node->entry.filled()) --filled_;
+  if (recorder_) recorder_->EntryDeleted(same->entry);
   delete same;
   NotifyCounts();
 }
 
 void RubyList::Clear() {
+  if (recorder_) recorder_->ListClearing(*this);
   FreeTree(root_);
   root_ = nullptr;
   by_id_.clear();
   counter_ = -1;
   filled_ = total_ = 0;
   current_ = nullptr;
+  if (recorder_) recorder_->ListCleared();
   NotifyCounts();
 }
 

@@ -37,6 +37,20 @@ class RubyListObserver {
   virtual void OnCurrentEntryCleared() = 0;
 };
 
+// Hears every change of the list's entries before the owner is told, so that the changes can be
+// undone (see RubyHistory). Calls come after the change, except ListClearing, which comes
+// before the entries are freed, and ListCleared, after.
+class RubyListRecorder {
+ public:
+  virtual ~RubyListRecorder() = default;
+  virtual void EntryInserted(const RubyEntry& entry) = 0;
+  virtual void EntryDeleted(const RubyEntry& entry) = 0;
+  virtual void ReadingChanged(const RubyEntry& entry, const std::u16string& old_reading) = 0;
+  virtual void ListClearing(const class RubyList& list) = 0;
+  // The Clear announced by ListClearing is done.
+  virtual void ListCleared() {}
+};
+
 // "Filled/Total:  F/T rubies", as the status bar shows the counts.
 std::u16string StatusText(int filled, int total);
 
@@ -63,6 +77,7 @@ class RubyList {
   RubyList& operator=(const RubyList&) = delete;
 
   void set_observer(RubyListObserver* observer) { observer_ = observer; }
+  void set_recorder(RubyListRecorder* recorder) { recorder_ = recorder; }
 
   // Staging buffers. A text longer than the buffer cannot be held: the buffer is left empty
   // and false is answered, so the following CanAnnotate or Insert refuses.
@@ -81,6 +96,16 @@ class RubyList {
   void SetReading(RubyEntry& entry);
   void Delete(std::int32_t id);
   void Clear();
+
+  // Puts back an entry exactly as it was (identifier, range, texts), as undoing a deletion
+  // does; the observer hears of it as of an insertion. False when the identifier is taken or
+  // the range is malformed or overlaps an entry. The identifier counter is left alone.
+  bool Restore(const RubyEntry& entry);
+  // Gives the entry this reading directly, without the staging buffer (empty: unfilled).
+  void ReplaceReading(RubyEntry& entry, std::u16string_view reading);
+  // The identifier counter: the last identifier given out, -1 after Clear.
+  std::int32_t counter() const { return counter_; }
+  void set_counter(std::int32_t counter) { counter_ = counter; }
 
   RubyEntry* FindById(std::int32_t id) const;
   // First entry with start <= p <= end.
@@ -120,6 +145,13 @@ class RubyList {
   // The entries in ascending order of start.
   std::vector<const RubyEntry*> Entries() const;
 
+  // Visits, in ascending order, the entries that overlap or touch [from, to]
+  // (start <= to and end >= from), in time logarithmic in the list plus the entries visited.
+  template <typename F>
+  void ForEachTouching(std::int32_t from, std::int32_t to, F&& visit) const {
+    VisitTouching(root_, from, to, visit);
+  }
+
  private:
   struct Node {
     RubyEntry entry;
@@ -128,6 +160,23 @@ class RubyList {
     std::uint32_t priority = 0;
     std::int64_t subtree_displacement = 0;
   };
+
+  template <typename F>
+  static void VisitTouching(const Node* n, std::int32_t from, std::int32_t to, F& visit) {
+    // Starts and ends ascend together, so a subtree lies wholly before or after the range
+    // once its root does.
+    while (n) {
+      if (n->entry.start > to) {
+        n = n->left;
+      } else if (n->entry.end < from) {
+        n = n->right;
+      } else {
+        VisitTouching(n->left, from, to, visit);
+        visit(static_cast<const RubyEntry&>(n->entry));
+        n = n->right;
+      }
+    }
+  }
 
   static std::int64_t SumOf(const Node* n) { return n ? n->subtree_displacement : 0; }
   static void Update(Node* n);
@@ -141,6 +190,8 @@ class RubyList {
   Node* FirstEndingAtOrAfter(std::int32_t p, bool strict) const;
   std::int64_t DisplacementBefore(std::int32_t p) const;
   void RefreshSubtreeSumsTo(std::int32_t start);
+  // Links a new node into the tree and tells the recorder and the observer.
+  void Link(Node* node);
   void NotifyCounts();
   std::uint32_t NextPriority();
 
@@ -151,6 +202,7 @@ class RubyList {
   int total_ = 0;
   RubyEntry* current_ = nullptr;
   RubyListObserver* observer_ = nullptr;
+  RubyListRecorder* recorder_ = nullptr;
   std::u16string base_buffer_;
   std::u16string reading_buffer_;
   std::uint64_t random_state_ = 0x9E3779B97F4A7C15ull;

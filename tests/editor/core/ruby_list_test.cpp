@@ -266,6 +266,13 @@ TEST(RubyList, AgreesWithLinearWalk) {
       ASSERT_EQ(n ? n->id : -1, containing) << p;
       ASSERT_EQ(a ? a->id : -1, at) << p;
       ASSERT_EQ(list.ToVerifyOffset(p), verify) << p;
+      // The entries touching [p, p + 40], in order.
+      std::vector<std::int32_t> touching, expected;
+      list.ForEachTouching(p, p + 40, [&touching](const RubyEntry& e) { touching.push_back(e.id); });
+      for (const RubyEntry& e : model) {
+        if (e.start <= p + 40 && e.end >= p) expected.push_back(e.id);
+      }
+      ASSERT_EQ(touching, expected) << p;
     }
   }
 }

@@ -1,0 +1,166 @@
+#include "editor/core/ruby_history.h"
+
+#include <utility>
+
+namespace orvi {
+
+RubyHistory::RubyHistory(RubyList& list) : list_(list) { list_.set_recorder(this); }
+
+RubyHistory::~RubyHistory() { list_.set_recorder(nullptr); }
+
+void RubyHistory::Changed() {
+  if (on_change_) on_change_();
+}
+
+void RubyHistory::BeginGroup() {
+  if (depth_++ == 0) {
+    open_ = Step{};
+    step_open_ = false;
+  }
+}
+
+void RubyHistory::EndGroup() {
+  if (depth_ == 0) return;
+  if (--depth_ == 0) CloseStep();
+}
+
+void RubyHistory::CloseStep() {
+  if (open_.changes.empty()) {
+    step_open_ = false;
+    return;
+  }
+  open_.counter_after = list_.counter();
+  undo_.push_back(std::move(open_));
+  open_ = Step{};
+  step_open_ = false;
+  if (undo_.size() > kMaxSteps) undo_.pop_front();
+  redo_.clear();
+  Changed();
+}
+
+void RubyHistory::Reset() {
+  const bool had = CanUndo() || CanRedo();
+  undo_.clear();
+  redo_.clear();
+  open_ = Step{};
+  step_open_ = false;
+  if (had) Changed();
+}
+
+void RubyHistory::ResetToPresentEntries() {
+  Reset();
+  if (list_.empty()) return;
+  Step step;
+  step.counter_before = -1;
+  step.counter_after = list_.counter();
+  step.changes.reserve(static_cast<std::size_t>(list_.total_count()));
+  list_.ForEach([&step](const RubyEntry& e) {
+    step.changes.push_back({RubyChange::Kind::Inserted, e, {}});
+  });
+  undo_.push_back(std::move(step));
+  Changed();
+}
+
+void RubyHistory::Record(RubyChange change) {
+  if (replaying_) return;
+  if (!step_open_) {
+    // The counter before the first change of the step; an insertion has already moved it.
+    open_.counter_before =
+        change.kind == RubyChange::Kind::Inserted ? list_.counter() - 1 : list_.counter();
+    step_open_ = true;
+  }
+  open_.changes.push_back(std::move(change));
+  if (depth_ == 0) CloseStep();
+}
+
+void RubyHistory::EntryInserted(const RubyEntry& entry) {
+  Record({RubyChange::Kind::Inserted, entry, {}});
+}
+
+void RubyHistory::EntryDeleted(const RubyEntry& entry) {
+  Record({RubyChange::Kind::Deleted, entry, {}});
+}
+
+void RubyHistory::ReadingChanged(const RubyEntry& entry, const std::u16string& old_reading) {
+  if (entry.reading == old_reading) return;  // accepting the same reading changes nothing
+  Record({RubyChange::Kind::ReadingChanged, entry, old_reading});
+}
+
+void RubyHistory::ListClearing(const RubyList& list) {
+  if (replaying_ || list.empty()) return;
+  if (!step_open_) {
+    open_.counter_before = list.counter();
+    step_open_ = true;
+  }
+  open_.changes.reserve(open_.changes.size() + static_cast<std::size_t>(list.total_count()));
+  list.ForEach([this](const RubyEntry& e) {
+    open_.changes.push_back({RubyChange::Kind::Deleted, e, {}});
+  });
+}
+
+void RubyHistory::ListCleared() {
+  // A Clear outside any group is a step of its own; it closes once the counter is reset.
+  if (!replaying_ && depth_ == 0 && step_open_) CloseStep();
+}
+
+RubyChange RubyHistory::Apply(const RubyChange& change, bool backwards) {
+  using Kind = RubyChange::Kind;
+  RubyChange made = change;
+  switch (change.kind) {
+    case Kind::Inserted:
+    case Kind::Deleted: {
+      const bool insert = (change.kind == Kind::Inserted) != backwards;
+      if (insert) {
+        list_.Restore(change.entry);
+        made.kind = Kind::Inserted;
+      } else {
+        list_.Delete(change.entry.id);
+        made.kind = Kind::Deleted;
+      }
+      break;
+    }
+    case Kind::ReadingChanged: {
+      const std::u16string& target = backwards ? change.old_reading : change.entry.reading;
+      const std::u16string& from = backwards ? change.entry.reading : change.old_reading;
+      if (RubyEntry* e = list_.FindById(change.entry.id)) list_.ReplaceReading(*e, target);
+      made.entry.reading = target;
+      made.old_reading = from;
+      break;
+    }
+  }
+  return made;
+}
+
+std::vector<RubyChange> RubyHistory::Undo() {
+  std::vector<RubyChange> made;
+  if (undo_.empty()) return made;
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  replaying_ = true;
+  made.reserve(step.changes.size());
+  for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
+    made.push_back(Apply(*it, /*backwards=*/true));
+  }
+  list_.set_counter(step.counter_before);
+  replaying_ = false;
+  redo_.push_back(std::move(step));
+  Changed();
+  return made;
+}
+
+std::vector<RubyChange> RubyHistory::Redo() {
+  std::vector<RubyChange> made;
+  if (redo_.empty()) return made;
+  Step step = std::move(redo_.back());
+  redo_.pop_back();
+  replaying_ = true;
+  made.reserve(step.changes.size());
+  for (const RubyChange& change : step.changes) made.push_back(Apply(change, false));
+  list_.set_counter(step.counter_after);
+  replaying_ = false;
+  undo_.push_back(std::move(step));
+  Changed();
+  return made;
+}
+
+}  // namespace orvi

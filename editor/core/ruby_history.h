@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/core/ruby_list.h"
+
+namespace orvi {
+
+// One change of the list, as it was made.
+struct RubyChange {
+  enum class Kind { Inserted, Deleted, ReadingChanged };
+  Kind kind = Kind::Inserted;
+  RubyEntry entry;          // the entry after the change (before it, for a deletion)
+  std::u16string old_reading;  // ReadingChanged: the reading the entry had before
+};
+
+// The undo and redo history of a RubyList.
+//
+// The history records every change the list makes (as the list's recorder) as the inverse
+// operation it needs, never as a copy of the list, so that recording costs the size of the
+// change and not of the list. Changes made while a group is open form one step; a change made
+// outside any group is a step of its own. Undo and Redo replay a step on the list with recording
+// held back, and answer the changes they made, in the order made, so that the window can bring
+// its table, colours and panes along.
+class RubyHistory : public RubyListRecorder {
+ public:
+  // The oldest steps are dropped beyond this many.
+  static constexpr std::size_t kMaxSteps = 200;
+
+  explicit RubyHistory(RubyList& list);
+  ~RubyHistory() override;
+  RubyHistory(const RubyHistory&) = delete;
+  RubyHistory& operator=(const RubyHistory&) = delete;
+
+  // Called whenever CanUndo or CanRedo may have changed.
+  void set_on_change(std::function<void()> on_change) { on_change_ = std::move(on_change); }
+
+  // Groups nest; the step is closed when the outermost group ends.
+  void BeginGroup();
+  void EndGroup();
+  class Group {
+   public:
+    explicit Group(RubyHistory& history) : history_(history) { history_.BeginGroup(); }
+    ~Group() { history_.EndGroup(); }
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+   private:
+    RubyHistory& history_;
+  };
+
+  // Forgets every step, and the changes of the open group so far: the text the entries refer
+  // to has been replaced.
+  void Reset();
+  // Forgets every step, then makes the entries now in the list one step, as if they had just
+  // been inserted into an empty list: a text read in with its annotations (an import) can
+  // then be taken back to the bare text.
+  void ResetToPresentEntries();
+
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  // Takes back the last step; answers the changes made to the list (empty: nothing to undo).
+  std::vector<RubyChange> Undo();
+  // Makes the last undone step again; answers the changes made to the list.
+  std::vector<RubyChange> Redo();
+
+  // RubyListRecorder
+  void EntryInserted(const RubyEntry& entry) override;
+  void EntryDeleted(const RubyEntry& entry) override;
+  void ReadingChanged(const RubyEntry& entry, const std::u16string& old_reading) override;
+  void ListClearing(const RubyList& list) override;
+  void ListCleared() override;
+
+ private:
+  struct Step {
+    std::vector<RubyChange> changes;
+    std::int32_t counter_before = -1;
+    std::int32_t counter_after = -1;
+  };
+
+  void Record(RubyChange change);
+  void CloseStep();
+  // Applies one change to the list forwards or backwards; answers it as made.
+  RubyChange Apply(const RubyChange& change, bool backwards);
+  void Changed();
+
+  RubyList& list_;
+  std::deque<Step> undo_;
+  std::vector<Step> redo_;
+  Step open_;
+  bool step_open_ = false;  // open_ has a counter_before
+  int depth_ = 0;
+  bool replaying_ = false;
+  std::function<void()> on_change_;
+};
+
+}  // namespace orvi
