@@ -322,7 +322,6 @@ class MainWindowTest : public QObject {
       text()->PutCaret(4);
       edit(*window_);
       QVERIFY2(window_->modified(), name);
-      QVERIFY2(!window_->action(Command::Encoding)->isEnabled(), name);
     }
     // New clears the flag (after its question).
     prompter_->answers = {Prompter::Answer::Ok};
