@@ -3,6 +3,8 @@
 #include <QList>
 #include <QListWidget>
 #include <QPair>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace common::qt {
@@ -42,6 +44,32 @@ std::optional<common::CodePage> SelectedCodePage(const QListWidget* list) {
   const QList<QListWidgetItem*> selected = list->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
   return selected.first()->data(Qt::UserRole).toUInt();
+}
+
+QVBoxLayout* MakeCodePageButtons(QWidget* dialog,
+                                 std::initializer_list<CodePageShortcut> shortcuts,
+                                 const std::function<void(common::CodePage)>& choose,
+                                 const std::function<void()>& select_from_list,
+                                 const std::function<void()>& ok) {
+  auto* side = new QVBoxLayout;
+  for (const CodePageShortcut& s : shortcuts) {
+    auto* b = new QPushButton(QString::fromLatin1(s.text), dialog);
+    b->setAutoDefault(false);
+    const common::CodePage cp = s.cp;
+    QObject::connect(b, &QPushButton::clicked, dialog, [choose, cp] { choose(cp); });
+    side->addWidget(b);
+  }
+  side->addSpacing(10);
+  auto* select = new QPushButton(QStringLiteral(">> Select"), dialog);
+  select->setAutoDefault(false);
+  QObject::connect(select, &QPushButton::clicked, dialog, select_from_list);
+  side->addWidget(select);
+  side->addStretch();
+  auto* ok_button = new QPushButton(QStringLiteral("OK"), dialog);
+  ok_button->setDefault(true);
+  QObject::connect(ok_button, &QPushButton::clicked, dialog, ok);
+  side->addWidget(ok_button);
+  return side;
 }
 
 }  // namespace common::qt

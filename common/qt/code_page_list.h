@@ -3,11 +3,15 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "common/codepages.h"
 
 class QListWidget;
+class QVBoxLayout;
+class QWidget;
 
 namespace common::qt {
 
@@ -22,5 +26,18 @@ void SelectCodePageItem(QListWidget* list, common::CodePage cp);
 
 // The code page of the list's selected item, if any.
 std::optional<common::CodePage> SelectedCodePage(const QListWidget* list);
+
+// A button that chooses one code page at once.
+struct CodePageShortcut {
+  const char* text;
+  common::CodePage cp;
+};
+
+// The button column beside the list: the shortcuts, ">> Select" and OK (the default button).
+QVBoxLayout* MakeCodePageButtons(QWidget* dialog,
+                                 std::initializer_list<CodePageShortcut> shortcuts,
+                                 const std::function<void(common::CodePage)>& choose,
+                                 const std::function<void()>& select_from_list,
+                                 const std::function<void()>& ok);
 
 }  // namespace common::qt

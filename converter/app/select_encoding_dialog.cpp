@@ -30,33 +30,15 @@ SelectEncodingDialog::SelectEncodingDialog(QWidget* owner, common::CodePage star
   common::qt::FillCodePageList(list_);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { SelectFromList(); });
 
-  struct Shortcut {
-    const char* text;
-    common::CodePage cp;
-  };
-  const Shortcut shortcuts[] = {{"Default", common::AnsiCodePage()},
-                                {"Shift-Jis", 932},
-                                {"G B K", 936},
-                                {"B I G 5", 950},
-                                {"Unicode", common::kCodePageUtf16Le}};
-  auto* side = new QVBoxLayout;
-  for (const Shortcut& s : shortcuts) {
-    auto* b = new QPushButton(QString::fromLatin1(s.text), this);
-    b->setAutoDefault(false);
-    const common::CodePage cp = s.cp;
-    connect(b, &QPushButton::clicked, this, [this, cp] { Choose(cp); });
-    side->addWidget(b);
-  }
-  side->addSpacing(10);
-  auto* select = new QPushButton(QStringLiteral(">> Select"), this);
-  select->setAutoDefault(false);
-  connect(select, &QPushButton::clicked, this, &SelectEncodingDialog::SelectFromList);
-  side->addWidget(select);
-  side->addStretch();
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &SelectEncodingDialog::Ok);
-  side->addWidget(ok);
+  QVBoxLayout* side = common::qt::MakeCodePageButtons(
+      this,
+      {{"Default", common::AnsiCodePage()},
+       {"Shift-Jis", 932},
+       {"G B K", 936},
+       {"B I G 5", 950},
+       {"Unicode", common::kCodePageUtf16Le}},
+      [this](common::CodePage cp) { Choose(cp); }, [this] { SelectFromList(); },
+      [this] { Ok(); });
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(prompt, 0, 0);
