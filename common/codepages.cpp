@@ -309,30 +309,36 @@ char16_t RotateForEncoding(char16_t c) {
 
 // --- double-byte code pages by table ----------------------------------------------------------
 
+// The table of type T for one of the double-byte code pages (932, 936, 949, 950), built by
+// T::Build on first use and kept for the run; null for any other code page.
+template <typename T>
+const T* BuiltOnce(const CodePageEntry& e) {
+  struct Slot {
+    std::once_flag once;
+    std::unique_ptr<T> table;
+  };
+  static Slot slots[4];
+  int index = -1;
+  switch (e.number) {
+    case 932: index = 0; break;
+    case 936: index = 1; break;
+    case 949: index = 2; break;
+    case 950: index = 3; break;
+    default: return nullptr;
+  }
+  Slot& slot = slots[index];
+  std::call_once(slot.once, [&] { slot.table = T::Build(e); });
+  return slot.table.get();
+}
+
 // The double-byte code pages (932, 936, 949, 950) decode a byte or a byte pair to one UTF-16
 // unit. Their tables are read once from ICU, so that well-formed text decodes in a tight loop;
 // any input the tables do not cover (a broken pair, an unassigned code) goes through ICU whole,
 // which keeps every result identical to ICU's.
 class DoubleByteTable {
  public:
-  static const DoubleByteTable* For(const CodePageEntry& e) {
-    struct Slot {
-      std::once_flag once;
-      std::unique_ptr<DoubleByteTable> table;
-    };
-    static Slot slots[4];
-    int index = -1;
-    switch (e.number) {
-      case 932: index = 0; break;
-      case 936: index = 1; break;
-      case 949: index = 2; break;
-      case 950: index = 3; break;
-      default: return nullptr;
-    }
-    Slot& slot = slots[index];
-    std::call_once(slot.once, [&] { slot.table = Build(e); });
-    return slot.table.get();
-  }
+  static const DoubleByteTable* For(const CodePageEntry& e) { return BuiltOnce<DoubleByteTable>(e); }
+  friend const DoubleByteTable* BuiltOnce<DoubleByteTable>(const CodePageEntry& e);
 
   struct Extent {
     const unsigned char* stop;  // where decoding stopped
@@ -566,24 +572,8 @@ bool EncodeWithIcu(const CodePageEntry& e, std::u16string_view text, std::string
 // pages cannot represent either) goes through ICU whole.
 class DoubleByteEncoder {
  public:
-  static const DoubleByteEncoder* For(const CodePageEntry& e) {
-    struct Slot {
-      std::once_flag once;
-      std::unique_ptr<DoubleByteEncoder> table;
-    };
-    static Slot slots[4];
-    int index = -1;
-    switch (e.number) {
-      case 932: index = 0; break;
-      case 936: index = 1; break;
-      case 949: index = 2; break;
-      case 950: index = 3; break;
-      default: return nullptr;
-    }
-    Slot& slot = slots[index];
-    std::call_once(slot.once, [&] { slot.table = Build(e); });
-    return slot.table.get();
-  }
+  static const DoubleByteEncoder* For(const CodePageEntry& e) { return BuiltOnce<DoubleByteEncoder>(e); }
+  friend const DoubleByteEncoder* BuiltOnce<DoubleByteEncoder>(const CodePageEntry& e);
 
   // Encodes text, which holds no U+0000, and adds the number of "?" substitutions to
   // *substituted. False, with out in any state, at the first surrogate.
