@@ -1,6 +1,7 @@
 #include "editor/app/reading_overlay.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
@@ -52,37 +53,119 @@ void ReadingOverlay::SetRoom(QTextDocument& document, int room) {
   document.rootFrame()->setFrameFormat(frame);
 }
 
-const QStaticText& ReadingOverlay::Prepared(const QString& reading) {
-  auto it = prepared_.find(reading);
-  if (it == prepared_.end()) {
-    if (prepared_.size() > 4096) prepared_.clear();
-    QStaticText text(reading);
-    text.setTextFormat(Qt::PlainText);
-    text.setPerformanceHint(QStaticText::AggressiveCaching);
-    text.prepare(QTransform(), font_);
-    it = prepared_.insert(reading, text);
+int ReadingOverlay::ShapeOf(const QString& reading) {
+  const auto found = shape_index_.constFind(reading);
+  if (found != shape_index_.constEnd()) return *found;
+  Shape shape;
+  QTextLayout layout(reading, font_);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  qreal y = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(1e6);  // one line, however long
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    shape.width = std::max(shape.width, line.naturalTextWidth());
   }
-  return *it;
+  layout.endLayout();
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont font = run.rawFont();
+    auto it = std::find(fonts_.begin(), fonts_.end(), font);
+    if (it == fonts_.end()) it = fonts_.insert(fonts_.end(), font);
+    const int index = static_cast<int>(it - fonts_.begin());
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+      shape.fonts.push_back(index);
+      shape.glyphs.push_back(glyphs[g]);
+      shape.positions.push_back(positions[g]);
+    }
+  }
+  const int index = static_cast<int>(shapes_.size());
+  shapes_.push_back(std::move(shape));
+  shape_index_.insert(reading, index);
+  return index;
 }
 
-void ReadingOverlay::Forget() { runs_.clear(); }
+void ReadingOverlay::Forget() {
+  paragraphs_.clear();
+  kept_marks_ = 0;
+}
 
 void ReadingOverlay::FormatsChanged(const QTextDocument& document, int from, int to) {
-  if (runs_.empty()) return;
+  if (paragraphs_.empty()) return;
+  constexpr std::size_t kMostChanges = 8;  // past these, measuring again is as quick
   for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
        block = block.next()) {
-    runs_.erase(block.position());
+    const auto found = paragraphs_.find(block.position());
+    if (found == paragraphs_.end()) continue;
+    Paragraph& paragraph = found->second;
+    if (!paragraph.simple || paragraph.changed.size() >= kMostChanges) {
+      kept_marks_ -= paragraph.marks.size();
+      paragraphs_.erase(found);
+      continue;
+    }
+    const int length = block.length();
+    paragraph.changed.emplace_back(std::clamp(from - block.position(), 0, length),
+                                   std::clamp(to - block.position(), 0, length));
   }
 }
 
-const std::vector<ReadingOverlay::Run>& ReadingOverlay::RunsOf(const QTextBlock& block,
-                                                               const RubyList& list) {
-  static const std::vector<Run> kNone;
-  const auto found = runs_.find(block.position());
-  if (found != runs_.end()) return found->second;
+bool ReadingOverlay::StillLaidOut(const QTextBlock& block, const Paragraph& paragraph) {
   const QTextLayout* layout = block.layout();
-  if (!layout || layout->lineCount() == 0) return kNone;  // not laid out yet: nothing kept
-  std::vector<Run>& runs = runs_[block.position()];
+  if (layout->lineCount() != static_cast<int>(paragraph.lines.size())) return false;
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    const QTextLine line = layout->lineAt(i);
+    const LineShape now{line.textStart(), line.textLength(), line.y(), line.height(),
+                        line.naturalTextWidth()};
+    if (!(now == paragraph.lines[static_cast<std::size_t>(i)])) return false;
+  }
+  // In left-to-right text a change of width inside [a, b) moves the run edges inside it and
+  // shifts everything after it by one amount: the edges in it and the first edge after it
+  // tell whether anything moved.
+  for (const auto& [a, b] : paragraph.changed) {
+    for (const Run& run : paragraph.runs) {
+      if (run.end < a) continue;
+      const QTextLine line = layout->lineAt(run.line);
+      if (run.start >= a && line.cursorToX(run.start) != run.x1) return false;
+      if (run.start > b) break;  // the first edge after the change
+      if (line.cursorToX(run.end) != run.x2) return false;
+      if (run.end > b) break;
+    }
+  }
+  return true;
+}
+
+void ReadingOverlay::Measure(const QTextBlock& block, const RubyList& list,
+                             Paragraph& paragraph) {
+  kept_marks_ -= paragraph.marks.size();
+  paragraph = Paragraph();
+  const QTextLayout* layout = block.layout();
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    const QTextLine line = layout->lineAt(i);
+    paragraph.lines.push_back(
+        {line.textStart(), line.textLength(), line.y(), line.height(), line.naturalTextWidth()});
+  }
+  const QString text = block.text();
+  for (const QChar c : text) {
+    switch (c.direction()) {
+      case QChar::DirR:
+      case QChar::DirAL:
+      case QChar::DirAN:
+      case QChar::DirRLE:
+      case QChar::DirRLO:
+      case QChar::DirRLI:
+      case QChar::DirFSI:
+        paragraph.simple = false;
+        break;
+      default:
+        break;
+    }
+  }
+  if (block.textDirection() != Qt::LeftToRight) paragraph.simple = false;
+
   const std::int32_t first = block.position();
   const std::int32_t last = first + block.length() - 1;  // the paragraph's break
   list.ForEachTouching(first, last, [&](const RubyEntry& e) {
@@ -91,58 +174,120 @@ const std::vector<ReadingOverlay::Run>& ReadingOverlay::RunsOf(const QTextBlock&
     const int b = std::min(e.end, last) - first;
     const QTextLine line = layout->lineForTextPosition(a);
     if (!line.isValid()) return;
-    runs.push_back({e.id, line.cursorToX(a), line.cursorToX(b), line.y(), line.height()});
+    const Run run{a, b, line.lineNumber(), line.cursorToX(a), line.cursorToX(b)};
+    paragraph.runs.push_back(run);
+    ReadingMark mark;
+    mark.id = e.id;
+    mark.base = QRectF(run.x1, line.y(), run.x2 - run.x1, line.height());
+    mark.text = ToQString(e.reading);
+    paragraph.marks.push_back(std::move(mark));
   });
-  return runs;
-}
-
-std::vector<ReadingMark> ReadingOverlay::Marks(const QTextEdit& window, const RubyList& list,
-                                               const QRect& area) {
-  std::vector<ReadingMark> marks;
-  if (window.font() != text_font_) {
-    text_font_ = window.font();
-    font_ = ReadingFont(text_font_);
-    prepared_.clear();
-    runs_.clear();
-  }
-  if (list.empty()) return marks;
-  const qreal dx = window.horizontalScrollBar()->value();
-  const qreal dy = window.verticalScrollBar()->value();
   const qreal room = RoomAbove(text_font_);
   const qreal height = room - kBracketGap;
-
-  // Every paragraph from the one at the area's top to the one just below its bottom edge
-  // (whose readings may reach into the area).
-  const QTextBlock first = window.cursorForPosition(QPoint(0, area.top())).block();
-  const QTextBlock last =
-      window.cursorForPosition(QPoint(0, area.bottom() + static_cast<int>(room) + 1)).block();
-  if (!first.isValid() || !last.isValid()) return marks;
-  const QRectF view(area);
-
-  for (QTextBlock block = first; block.isValid(); block = block.next()) {
-    const QPointF origin = block.layout()->position() - QPointF(dx, dy);
-    for (const Run& run : RunsOf(block, list)) {
-      const RubyEntry* e = list.FindById(run.id);
-      if (!e) continue;
-      const qreal top = origin.y() + run.top;
-      const qreal x1 = origin.x() + run.x1;
-      const qreal x2 = origin.x() + run.x2;
-      if (top - room > view.bottom() || top + run.height < view.top()) break;
-      if (x2 < view.left() - 200 || x1 > view.right() + 200) continue;  // readings overhang
-      ReadingMark mark;
-      mark.id = run.id;
-      mark.base = QRectF(x1, top, x2 - x1, run.height);
-      mark.line_left = origin.x();
-      mark.text = ToQString(e->reading);
-      const qreal width = mark.text.isEmpty() ? x2 - x1 : Prepared(mark.text).size().width();
-      mark.reading = QRectF((x1 + x2 - width) / 2, top - room, width, height);
-      if (!mark.reading.united(mark.base).intersects(view)) continue;
-      marks.push_back(std::move(mark));
-    }
-    if (block == last) break;
+  paragraph.shapes.reserve(paragraph.marks.size());
+  for (ReadingMark& mark : paragraph.marks) {
+    const int shape = mark.text.isEmpty() ? -1 : ShapeOf(mark.text);
+    paragraph.shapes.push_back(shape);
+    const qreal width =
+        shape < 0 ? mark.base.width() : shapes_[static_cast<std::size_t>(shape)].width;
+    mark.reading = QRectF(mark.base.center().x() - width / 2, mark.base.top() - room, width,
+                          height);
   }
-  KeepApart(marks);
-  return marks;
+  KeepApart(paragraph.marks);
+  kept_marks_ += paragraph.marks.size();
+}
+
+// The block must be laid out.
+const ReadingOverlay::Paragraph* ReadingOverlay::Measured(const QTextBlock& block,
+                                                          const RubyList& list) {
+  const auto [it, made] = paragraphs_.try_emplace(block.position());
+  Paragraph& paragraph = it->second;
+  if (made) {
+    Measure(block, list, paragraph);
+  } else if (StillLaidOut(block, paragraph)) {
+    paragraph.changed.clear();
+  } else {
+    Measure(block, list, paragraph);
+  }
+  return &paragraph;
+}
+
+namespace {
+
+// The bottom of the paragraph's last line in the document; none when it is not laid out.
+bool LaidOutBottom(const QTextBlock& block, qreal& bottom) {
+  const QTextLayout* layout = block.layout();
+  if (!layout || layout->lineCount() == 0) return false;
+  const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+  bottom = layout->position().y() + line.y() + line.height();
+  return true;
+}
+
+// The first paragraph whose lines reach down to y or below: found by halving, since the
+// paragraphs lie one below the other; from the start when a paragraph on the way is not laid
+// out yet.
+QTextBlock FirstReaching(const QTextDocument& document, qreal y) {
+  int low = 0;
+  int high = document.blockCount() - 1;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    qreal bottom = 0;
+    if (!LaidOutBottom(document.findBlockByNumber(middle), bottom)) return document.firstBlock();
+    if (bottom < y) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return document.findBlockByNumber(low);
+}
+
+}  // namespace
+
+const std::vector<ReadingMark>& ReadingOverlay::Marks(const QTextEdit& window,
+                                                      const RubyList& list, const QRect& area) {
+  marks_.clear();
+  mark_shapes_.clear();
+  constexpr std::size_t kMostShapes = 4096;
+  constexpr std::size_t kMostKept = 50000;  // marks kept for paragraphs scrolled past
+  if (window.font() != text_font_ || shapes_.size() > kMostShapes) {
+    text_font_ = window.font();
+    font_ = ReadingFont(text_font_);
+    shapes_.clear();
+    shape_index_.clear();
+    fonts_.clear();
+    Forget();
+  }
+  if (kept_marks_ > kMostKept) Forget();
+  if (list.empty()) return marks_;
+  const QPointF scroll(window.horizontalScrollBar()->value(),
+                       window.verticalScrollBar()->value());
+  const qreal room = RoomAbove(text_font_);
+  const QRectF view(area);
+  const QTextDocument& document = *window.document();
+
+  for (QTextBlock block = FirstReaching(document, view.top() + scroll.y()); block.isValid();
+       block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0) continue;  // not laid out yet: nothing drawn
+    const QPointF origin = layout->position() - scroll;
+    if (origin.y() + layout->lineAt(0).y() - room > view.bottom()) break;
+    const Paragraph* paragraph = Measured(block, list);
+    for (std::size_t i = 0; i < paragraph->marks.size(); ++i) {
+      const ReadingMark& kept = paragraph->marks[i];
+      const QRectF base = kept.base.translated(origin);
+      if (base.top() - room > view.bottom()) break;
+      if (base.bottom() < view.top()) continue;
+      const QRectF reading = kept.reading.translated(origin);
+      if (!reading.united(base).intersects(view)) continue;
+      ReadingMark& mark = marks_.emplace_back(kept);
+      mark.base = base;
+      mark.reading = reading;
+      mark.line_left = origin.x();
+      mark_shapes_.push_back(paragraph->shapes[i]);
+    }
+  }
+  return marks_;
 }
 
 void ReadingOverlay::KeepApart(std::vector<ReadingMark>& marks) {
@@ -172,11 +317,10 @@ void ReadingOverlay::KeepApart(std::vector<ReadingMark>& marks) {
   }
 }
 
-void ReadingOverlay::Paint(QPainter& painter, const std::vector<ReadingMark>& marks,
-                           const QPalette& palette) {
+void ReadingOverlay::Paint(QPainter& painter, const QPalette& palette) {
+  const std::vector<ReadingMark>& marks = marks_;
   if (marks.empty()) return;
   painter.save();
-  painter.setFont(font_);
   // A bracket over every run, inset at each end, so that two runs that touch show two
   // brackets with a gap between them; a dotted line where a reading is missing.
   std::vector<QLineF> brackets;
@@ -203,17 +347,50 @@ void ReadingOverlay::Paint(QPainter& painter, const std::vector<ReadingMark>& ma
     painter.drawLines(missing.data(), static_cast<int>(missing.size()));
   }
   painter.setPen(palette.color(QPalette::Text));
-  for (const ReadingMark& m : marks) {
-    if (m.text.isEmpty()) continue;
-    if (m.squeeze < 1) {
-      painter.save();
-      painter.translate(m.reading.topLeft());
-      painter.scale(m.squeeze, 1);
-      painter.drawStaticText(QPointF(0, 0), Prepared(m.text));
-      painter.restore();
-    } else {
-      painter.drawStaticText(m.reading.topLeft(), Prepared(m.text));
+  // The readings' glyphs go to the painter in one run per font; a reading narrowed to its
+  // room is drawn on its own, scaled.
+  std::vector<QList<quint32>> glyphs(fonts_.size());
+  std::vector<QList<QPointF>> positions(fonts_.size());
+  const auto draw = [&](const QPointF& at) {
+    for (std::size_t f = 0; f < fonts_.size(); ++f) {
+      if (glyphs[f].isEmpty()) continue;
+      QGlyphRun run;
+      run.setRawFont(fonts_[f]);
+      run.setGlyphIndexes(glyphs[f]);
+      run.setPositions(positions[f]);
+      painter.drawGlyphRun(at, run);
+      glyphs[f].clear();
+      positions[f].clear();
     }
+  };
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const ReadingMark& m = marks[i];
+    const int index = mark_shapes_[i];
+    if (index < 0) continue;
+    const Shape& shape = shapes_[static_cast<std::size_t>(index)];
+    if (m.squeeze < 1) continue;
+    for (std::size_t g = 0; g < shape.glyphs.size(); ++g) {
+      const auto f = static_cast<std::size_t>(shape.fonts[g]);
+      glyphs[f].push_back(shape.glyphs[g]);
+      positions[f].push_back(m.reading.topLeft() + shape.positions[g]);
+    }
+  }
+  draw(QPointF(0, 0));
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const ReadingMark& m = marks[i];
+    const int index = mark_shapes_[i];
+    if (index < 0 || m.squeeze >= 1) continue;
+    const Shape& shape = shapes_[static_cast<std::size_t>(index)];
+    for (std::size_t g = 0; g < shape.glyphs.size(); ++g) {
+      const auto f = static_cast<std::size_t>(shape.fonts[g]);
+      glyphs[f].push_back(shape.glyphs[g]);
+      positions[f].push_back(shape.positions[g]);
+    }
+    painter.save();
+    painter.translate(m.reading.topLeft());
+    painter.scale(m.squeeze, 1);
+    draw(QPointF(0, 0));
+    painter.restore();
   }
   painter.restore();
 }

@@ -3,7 +3,8 @@
 #include <QFont>
 #include <QHash>
 #include <QRectF>
-#include <QStaticText>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <cstdint>
 #include <unordered_map>
@@ -46,13 +47,15 @@ class ReadingOverlay {
   // when the document's undo is off, as in Ruby Mode.
   static void SetRoom(QTextDocument& document, int room);
   // The marks of the entries whose run or reading lies in `area` of the window's viewport,
-  // in text order.
-  std::vector<ReadingMark> Marks(const QTextEdit& window, const RubyList& list,
-                                 const QRect& area);
-  void Paint(QPainter& painter, const std::vector<ReadingMark>& marks, const QPalette& palette);
+  // in text order. They are kept for Paint.
+  const std::vector<ReadingMark>& Marks(const QTextEdit& window, const RubyList& list,
+                                        const QRect& area);
+  // Draws the marks the last call of Marks answered.
+  void Paint(QPainter& painter, const QPalette& palette);
 
-  // The runs' places are kept per paragraph between paints. The formats of [from, to) changed
-  // (a highlight, a colour): their paragraphs are measured again at the next paint.
+  // Each paragraph's marks are kept between paints. The formats of [from, to) changed (a
+  // highlight, a colour): at the next paint those paragraphs are checked, and measured again
+  // only when a run or a line in them has moved.
   void FormatsChanged(const QTextDocument& document, int from, int to);
   // The text, the list or the layout changed: everything is measured again.
   void Forget();
@@ -60,19 +63,49 @@ class ReadingOverlay {
  private:
   // One run's place on its line, relative to its paragraph's layout.
   struct Run {
-    std::int32_t id;
-    qreal x1, x2, top, height;
+    int start, end;  // in the paragraph, the end cut at the paragraph's break
+    int line;        // the line holding the start
+    qreal x1, x2;    // where start and end are on that line
   };
-  const std::vector<Run>& RunsOf(const QTextBlock& block, const RubyList& list);
-  static void KeepApart(std::vector<ReadingMark>& marks);
+  // One line of a paragraph as it was laid out when the runs were measured.
+  struct LineShape {
+    int start, length;
+    qreal y, height, width;
+    bool operator==(const LineShape&) const = default;
+  };
+  // A paragraph's runs and their marks, relative to the paragraph's layout.
+  struct Paragraph {
+    std::vector<Run> runs;
+    std::vector<LineShape> lines;
+    std::vector<ReadingMark> marks;  // one per run, the readings kept apart
+    std::vector<int> shapes;         // each mark's shaped reading; -1: none
+    bool simple = true;  // left-to-right text only: a run's width moves only what follows
+    // Format changes since the runs were measured, in the paragraph's positions.
+    std::vector<std::pair<int, int>> changed;
+  };
+  // A reading laid out in the reading font: its glyphs relative to its box's top left.
+  struct Shape {
+    qreal width = 0;
+    std::vector<int> fonts;  // index into fonts_, per glyph
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> positions;
+  };
 
-  // Readings are laid out once per font and text: a caret move repaints the same readings.
-  const QStaticText& Prepared(const QString& reading);
+  const Paragraph* Measured(const QTextBlock& block, const RubyList& list);
+  void Measure(const QTextBlock& block, const RubyList& list, Paragraph& paragraph);
+  static bool StillLaidOut(const QTextBlock& block, const Paragraph& paragraph);
+  static void KeepApart(std::vector<ReadingMark>& marks);
+  int ShapeOf(const QString& reading);
 
   QFont font_;
   QFont text_font_;
-  QHash<QString, QStaticText> prepared_;
-  std::unordered_map<int, std::vector<Run>> runs_;  // by paragraph position
+  std::vector<QRawFont> fonts_;
+  std::vector<Shape> shapes_;
+  QHash<QString, int> shape_index_;
+  std::unordered_map<int, Paragraph> paragraphs_;  // by paragraph position
+  std::size_t kept_marks_ = 0;
+  std::vector<ReadingMark> marks_;  // the last Marks, for Paint
+  std::vector<int> mark_shapes_;
 };
 
 }  // namespace orvi

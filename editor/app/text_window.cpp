@@ -73,7 +73,7 @@ void TextWindow::paintEvent(QPaintEvent* e) {
   painted_readings_ = overlay_.Marks(*this, *readings_, e->rect());
   if (painted_readings_.empty()) return;
   QPainter painter(viewport());
-  overlay_.Paint(painter, painted_readings_, palette());
+  overlay_.Paint(painter, palette());
 }
 
 void TextWindow::ReadingsChanged() {

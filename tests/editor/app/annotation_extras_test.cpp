@@ -379,6 +379,57 @@ class AnnotationExtrasTest : public QObject {
     for (const ReadingMark& m : marks) QVERIFY(m.id != 0);  // 日本 is scrolled out of view
   }
 
+  void ReadingsFollowTheHighlightWhenItWidensALine() {
+    // Latin words in a face with a bold of its own (fontconfig always brings one): the
+    // highlight's bold widens the current run and moves what follows it on its line, and the
+    // line narrows again when the highlight leaves.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(24);
+    prompter_->font_answer = true;
+    prompter_->font_to_choose = font;
+    window_->Dispatch(Command::Font);
+    window_->LoadText(QStringLiteral("walking home tonight\nsinging all the way"));
+    window_->Dispatch(Command::RubyMode);
+    Annotate(0, 7, QString::fromUtf8("あるく"));      // walking
+    Annotate(13, 20, QString::fromUtf8("こんや"));    // tonight
+    Annotate(21, 28, QString::fromUtf8("うたう"));    // singing
+    Annotate(33, 36, QString::fromUtf8("ぜんぶ"));    // the, after singing on line 2
+    text()->PutCaret(9);  // in "home", no entry: nothing highlighted
+    QTest::keyClick(text(), Qt::Key_Right);
+    std::vector<ReadingMark> marks = Paint();
+    QCOMPARE(marks.size(), std::size_t{4});
+    CheckMarksMatchTheText(marks);
+    const qreal tonight = marks[1].base.left();
+    const qreal the = marks[3].base.left();
+
+    // Into "walking": "tonight" and its reading move right.
+    text()->PutCaret(2);
+    QTest::keyClick(text(), Qt::Key_Right);
+    QVERIFY(text()->FormatAt(3).fontWeight() == QFont::Bold);
+    marks = Paint();
+    CheckMarksMatchTheText(marks);
+    QVERIFY2(marks[1].base.left() > tonight + 1, "the bold run must be wider here");
+    QCOMPARE(marks[3].base.left(), the);
+
+    // Down into "singing" on the next line: line 1 is as it was, "the" moves right.
+    QTest::keyClick(text(), Qt::Key_Down);
+    QVERIFY(text()->FormatAt(24).fontWeight() == QFont::Bold);
+    QVERIFY(text()->FormatAt(3).fontWeight() != QFont::Bold);
+    marks = Paint();
+    CheckMarksMatchTheText(marks);
+    QCOMPARE(marks[1].base.left(), tonight);
+    QVERIFY(marks[3].base.left() > the + 1);
+
+    // Back into "tonight" on line 1: nothing before it moves, "the" is back.
+    text()->PutCaret(15);
+    QTest::keyClick(text(), Qt::Key_Right);
+    QVERIFY(text()->FormatAt(16).fontWeight() == QFont::Bold);
+    marks = Paint();
+    CheckMarksMatchTheText(marks);
+    QCOMPARE(marks[1].base.left(), tonight);
+    QCOMPARE(marks[3].base.left(), the);
+  }
+
   void TurningReadingsOffGivesTheWindowWithoutThem() {
     window_->action(Command::ReadingsAboveText)->trigger();
     QVERIFY(!window_->readings_shown());
