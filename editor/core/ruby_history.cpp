@@ -30,18 +30,28 @@ void RubyHistory::CloseStep() {
     return;
   }
   open_.counter_after = list_.counter();
+  for (const Step& step : redo_) held_ -= step.changes.size();
+  redo_.clear();
+  held_ += open_.changes.size();
   undo_.push_back(std::move(open_));
   open_ = Step{};
   step_open_ = false;
-  if (undo_.size() > kMaxSteps) undo_.pop_front();
-  redo_.clear();
+  Trim();
   Changed();
+}
+
+void RubyHistory::Trim() {
+  while (undo_.size() > 1 && (undo_.size() > kMaxSteps || held_ > kMaxChanges)) {
+    held_ -= undo_.front().changes.size();
+    undo_.pop_front();
+  }
 }
 
 void RubyHistory::Reset() {
   const bool had = CanUndo() || CanRedo();
   undo_.clear();
   redo_.clear();
+  held_ = 0;
   open_ = Step{};
   step_open_ = false;
   if (had) Changed();
@@ -57,6 +67,7 @@ void RubyHistory::ResetToPresentEntries() {
   list_.ForEach([&step](const RubyEntry& e) {
     step.changes.push_back({RubyChange::Kind::Inserted, e, {}});
   });
+  held_ += step.changes.size();
   undo_.push_back(std::move(step));
   Changed();
 }

@@ -29,8 +29,11 @@ struct RubyChange {
 // its table, colours and panes along.
 class RubyHistory : public RubyListRecorder {
  public:
-  // The oldest steps are dropped beyond this many.
+  // The oldest steps are dropped beyond this many, and beyond this many changes held in all
+  // (so that repeated Clears of a long list cannot keep hundreds of copies of it). The newest
+  // step is always kept, however large.
   static constexpr std::size_t kMaxSteps = 200;
+  static constexpr std::size_t kMaxChanges = 200000;
 
   explicit RubyHistory(RubyList& list);
   ~RubyHistory() override;
@@ -64,6 +67,8 @@ class RubyHistory : public RubyListRecorder {
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
+  // The changes the undo and redo steps hold.
+  std::size_t held_changes() const { return held_; }
   // Takes back the last step; answers the changes made to the list (empty: nothing to undo).
   std::vector<RubyChange> Undo();
   // Makes the last undone step again; answers the changes made to the list.
@@ -85,6 +90,8 @@ class RubyHistory : public RubyListRecorder {
 
   void Record(RubyChange change);
   void CloseStep();
+  // Drops the oldest steps past the limits, never the newest.
+  void Trim();
   // Applies one change to the list forwards or backwards; answers it as made.
   RubyChange Apply(const RubyChange& change, bool backwards);
   void Changed();
@@ -92,6 +99,7 @@ class RubyHistory : public RubyListRecorder {
   RubyList& list_;
   std::deque<Step> undo_;
   std::vector<Step> redo_;
+  std::size_t held_ = 0;  // changes in undo_ and redo_
   Step open_;
   bool step_open_ = false;  // open_ has a counter_before
   int depth_ = 0;

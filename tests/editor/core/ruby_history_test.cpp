@@ -182,6 +182,40 @@ TEST(RubyHistory, KeepsTheNewestStepsOnly) {
   EXPECT_EQ(list.total_count(), 5);
 }
 
+// Long lists annotated and cleared again and again: the oldest steps go once the changes held
+// pass the budget, and the newest step stays however large it is.
+TEST(RubyHistory, KeepsNoMoreChangesThanItsBudget) {
+  RubyList list;
+  RubyHistory history(list);
+  const int quarter = static_cast<int>(RubyHistory::kMaxChanges / 4);
+  const auto annotate = [&](int count) {
+    RubyHistory::Group group(history);
+    for (int i = 0; i < count; ++i) Add(list, 2 * i, u"日", u"ひ");
+  };
+  annotate(quarter);
+  list.Clear();
+  annotate(quarter);
+  list.Clear();
+  EXPECT_EQ(history.held_changes(), RubyHistory::kMaxChanges);  // at the budget: all kept
+  annotate(quarter);  // past it: the first annotation step goes
+  EXPECT_EQ(history.held_changes(), RubyHistory::kMaxChanges);
+  int undone = 0;
+  while (!history.Undo().empty()) ++undone;
+  EXPECT_EQ(undone, 4);
+  EXPECT_EQ(list.total_count(), quarter);  // the first Clear undone, the entries before it stay
+  EXPECT_TRUE(history.CanRedo());
+
+  // A step larger than the whole budget replaces every other step and can still be undone;
+  // the redo steps it cut off are no longer held.
+  list.Clear();
+  EXPECT_FALSE(history.CanRedo());
+  annotate(static_cast<int>(RubyHistory::kMaxChanges) + 1);
+  EXPECT_EQ(history.held_changes(), RubyHistory::kMaxChanges + 1);
+  EXPECT_EQ(history.Undo().size(), RubyHistory::kMaxChanges + 1);
+  EXPECT_TRUE(list.empty());
+  EXPECT_FALSE(history.CanUndo());
+}
+
 // Random edits in random groups; undoing every step must pass back through every state seen,
 // and redoing must pass forward through them again.
 TEST(RubyHistory, UndoAndRedoRetraceRandomEdits) {
