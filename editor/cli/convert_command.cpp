@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/charset_detect.h"
 #include "common/tag_type.h"
+#include "editor/cli/input_reader.h"
 #include "editor/core/export_generator.h"
 #include "editor/core/export_options.h"
 #include "editor/core/markup_parser.h"
@@ -65,86 +65,6 @@ bool Lookup(const std::pair<const char*, Enum> (&names)[N], const std::string& o
   }
   error = "unknown value '" + value + "' for " + option;
   return false;
-}
-
-bool ReadAll(const std::string& path, std::string& bytes, std::string& error) {
-  std::FILE* f = path.empty() ? stdin : std::fopen(path.c_str(), "rb");
-  const std::string name = path.empty() ? std::string("standard input") : path;
-  if (!f) {
-    error = "cannot open " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  // A regular file is read into a string of its size, not one grown by doubling.
-  struct stat st {};
-  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
-  }
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  const int saved = errno;
-  if (f != stdin) std::fclose(f);
-  if (failed) {
-    error = "cannot read " + name + ": " + std::strerror(saved);
-    return false;
-  }
-  return true;
-}
-
-void DecodeUtf16(std::string_view bytes, bool big_endian, std::u16string& out) {
-  out.resize(bytes.size() / 2);
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    const auto b0 = static_cast<unsigned char>(bytes[2 * k]);
-    const auto b1 = static_cast<unsigned char>(bytes[2 * k + 1]);
-    out[k] = static_cast<char16_t>(big_endian ? (b0 << 8) | b1 : (b1 << 8) | b0);
-  }
-}
-
-// Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or
-// code points above U+10FFFF.
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    std::uint32_t cp;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-// Code pages that can hold U+FFFD themselves; for every other one a U+FFFD in the decoded text
-// stands for bytes the code page could not decode.
-bool CanHoldReplacementCharacter(common::CodePage cp) {
-  return cp == common::kCodePageUtf8 || cp == 54936 || cp == 65000 || cp == 12000 ||
-         cp == 12001;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -388,55 +308,6 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
   return true;
 }
 
-namespace {
-
-// Every line end (CR LF, CR or LF) as CR LF, in place: the text grows by one for every lone CR
-// or LF, filled from the back, so no second copy of a large text is made.
-void NormaliseLineEndsInPlace(std::u16string& text) {
-  std::size_t lone = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r') {
-      if (i + 1 < text.size() && text[i + 1] == u'\n') {
-        ++i;
-      } else {
-        ++lone;
-      }
-    } else if (text[i] == u'\n') {
-      ++lone;
-    }
-  }
-  if (lone == 0) return;
-  std::size_t from = text.size();
-  std::size_t to = text.size() + lone;
-  text.resize(to);
-  while (from > 0) {
-    const char16_t c = text[--from];
-    if (c == u'\n') {
-      text[--to] = u'\n';
-      text[--to] = u'\r';
-      if (from > 0 && text[from - 1] == u'\r') --from;
-    } else if (c == u'\r') {
-      text[--to] = u'\n';
-      text[--to] = u'\r';
-    } else {
-      text[--to] = c;
-    }
-  }
-}
-
-// The number of UTF-16 code units that well-formed UTF-8 decodes to.
-std::size_t Utf16Length(std::string_view utf8) {
-  std::size_t n = 0;
-  for (const char b : utf8) {
-    const auto u = static_cast<unsigned char>(b);
-    if ((u & 0xC0) != 0x80) ++n;  // a character starts with a byte that continues none
-    if (u >= 0xF0) ++n;           // four bytes make a surrogate pair
-  }
-  return n;
-}
-
-}  // namespace
-
 std::u16string NormaliseLineEnds(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size() + text.size() / 16);
@@ -455,63 +326,16 @@ std::u16string NormaliseLineEnds(std::u16string_view text) {
 }
 
 bool ReadInputText(const ConvertOptions& options, std::u16string& text, std::string& error) {
-  std::string bytes;
-  if (!ReadAll(options.input_path, bytes, error)) return false;
-  const std::string name = options.input_path.empty() ? "standard input" : options.input_path;
-  std::string_view view = bytes;
-  std::u16string decoded;
-  const bool le_signature = view.starts_with("\xFF\xFE");
-  const bool be_signature = view.starts_with("\xFE\xFF");
-  common::CodePage cp = options.code_page;
-  if (options.detect_code_page && !le_signature && !be_signature && !view.empty()) {
-    const auto detected = common::DetectCodePage(view);
-    if (!detected) {
-      error = "cannot tell the code page of " + name + "; give it with --encoding CP";
-      return false;
-    }
-    cp = detected->code_page;
-  }
-  if (le_signature || be_signature || cp == common::kCodePageUtf16Le ||
-      cp == common::kCodePageUtf16Be) {
-    const bool big_endian = be_signature || (!le_signature && cp == common::kCodePageUtf16Be);
-    if (le_signature || be_signature) view.remove_prefix(2);
-    if (view.size() % 2 != 0) {
-      error = name + " is not UTF-16: it has an odd number of bytes";
-      return false;
-    }
-    DecodeUtf16(view, big_endian, decoded);
-  } else {
-    if (cp == common::kCodePageUtf8 && view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-    if (view.find('\0') != std::string_view::npos) {
-      error = name + " holds a NUL byte: not a text in code page " + std::to_string(cp);
-      return false;
-    }
-    // Undecodable bytes come out as U+FFFD, or as the substitute control character U+001A
-    // in code pages that have no U+FFFD; either means the input is not in this code page.
-    const bool bad_utf8 = cp == common::kCodePageUtf8 && !IsValidUtf8(view);
-    if (cp == common::kCodePageUtf8 && !bad_utf8) {
-      // Room for the text and for a CR before every LF, so that nothing is copied to grow it.
-      decoded.reserve(Utf16Length(view) + static_cast<std::size_t>(
-                                              std::count(view.begin(), view.end(), '\n')));
-    }
-    const bool decoded_ok = view.empty() || common::DecodeBytes(cp, view, decoded);
-    const auto substitutes = std::count(decoded.begin(), decoded.end(), u'\u001A');
-    if (bad_utf8 || !decoded_ok ||
-        (!CanHoldReplacementCharacter(cp) &&
-         (decoded.find(u'\uFFFD') != std::u16string::npos ||
-          substitutes > std::count(view.begin(), view.end(), '\x1A')))) {
-      error = "cannot decode " + name + " in code page " + std::to_string(cp);
-      return false;
-    }
-  }
-  if (decoded.find(u'\0') != std::u16string::npos) {
-    error = name + " holds a NUL character: not a text";
-    return false;
-  }
-  std::string().swap(bytes);
-  NormaliseLineEndsInPlace(decoded);
-  text = std::move(decoded);
-  return true;
+  InputReader reader(options);
+  if (!reader.Open(error)) return false;
+  text.clear();
+  // Room for a text of one unit a byte and a CR before some of its LFs: most texts grow no
+  // further, and what is reserved but never filled costs no memory.
+  const std::uint64_t size = reader.file_size();
+  text.reserve(static_cast<std::size_t>(size + size / 8));
+  std::u16string block;
+  while (reader.Next(block, error)) text += block;
+  return error.empty();
 }
 
 namespace {
