@@ -24,8 +24,10 @@ namespace orvi::cli {
 // before a NUL character).
 class InputReader {
  public:
-  // About this many bytes are read, and decoded into a block, at a time.
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  // About this many bytes are read, and decoded into a block, at a time: small enough that a
+  // block's annotations and its output (HTML makes several times as much text) stay small
+  // beside the reading tables, large enough that a block costs nothing of its own.
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 17;
 
   explicit InputReader(const ConvertOptions& options, std::size_t block_bytes = kBlockBytes);
   ~InputReader();
