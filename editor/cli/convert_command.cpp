@@ -67,18 +67,6 @@ bool Lookup(const std::pair<const char*, Enum> (&names)[N], const std::string& o
   return false;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // The temporary file being written, removed by the handler of SIGINT and SIGTERM so that an
 // interrupted run leaves nothing behind. Only async-signal-safe calls touch it there.
 char g_temp_path[PATH_MAX + 16];
@@ -123,35 +111,12 @@ void InstallRemovalHandlers() {
   }
 }
 
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file that writing to path reaches: symbolic links are followed, also to a target that
-// does not exist yet, so that the link stays and its target gets the output. False for a loop
-// of links.
-bool FollowLinks(std::string& path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0) return true;
-    target.resize(static_cast<std::size_t>(n));
-    path = target.front() == '/' ? target : ParentFolder(path) + "/" + target;
-  }
-  return false;
-}
-
 }  // namespace
 
 OutputStream::~OutputStream() {
-  if (fd_ >= 0 && to_file_) {
-    ::close(fd_);
+  if (to_file_) {
     SignalsHeld held;
-    ::unlink(temp_.c_str());
+    file_.Abandon();  // an unfinished write
     g_temp_exists = 0;
   }
 }
@@ -168,55 +133,44 @@ bool OutputStream::Open(const ConvertOptions& options, std::string& error) {
   to_file_ = !options.output_path.empty();
   if (!to_file_) {
     name_ = "standard output";
-    fd_ = STDOUT_FILENO;
     return true;
   }
   name_ = options.output_path;
-  path_ = options.output_path;
-  if (!FollowLinks(path_)) return Fail(ELOOP, error);
-  // A file that is replaced keeps its permissions; a new one gets those a new file would get.
-  mode_t mode = 0;
-  struct stat existing {};
-  if (::stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  temp_ = path_ + ".XXXXXX";
-  if (temp_.size() >= sizeof g_temp_path) return Fail(ENAMETOOLONG, error);
   InstallRemovalHandlers();
-  {
-    SignalsHeld held;
-    fd_ = ::mkstemp(temp_.data());
-    if (fd_ < 0) return Fail(errno, error);
-    std::memcpy(g_temp_path, temp_.c_str(), temp_.size() + 1);
-    g_temp_exists = 1;
+  SignalsHeld held;
+  const common::SafeWriteResult opened = file_.Open(options.output_path);
+  if (!opened.ok()) return Fail(opened.error_number, error);
+  const std::string& temp = file_.temporary_path();
+  if (temp.size() >= sizeof g_temp_path) {
+    file_.Abandon();
+    return Fail(ENAMETOOLONG, error);
   }
-  ::fchmod(fd_, mode);
-  WriteBytes("\xFF\xFE");
+  std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
+  g_temp_exists = 1;
+  file_.Write("\xFF\xFE");
   return true;
-}
-
-void OutputStream::WriteBytes(std::string_view bytes) {
-  if (errno_ == 0 && !WriteAll(fd_, bytes)) errno_ = errno;
 }
 
 void OutputStream::Write(std::u16string_view piece) {
   if (errno_ != 0 || encode_failed_ || piece.empty()) return;
-  bytes_.clear();
-  if (to_file_) {
-    bytes_.reserve(2 * piece.size());
-    for (char16_t c : piece) {
-      bytes_.push_back(static_cast<char>(c & 0xFF));
-      bytes_.push_back(static_cast<char>(c >> 8));
-    }
-  } else if (!common::EncodeText(common::kCodePageUtf8, piece, bytes_)) {
+  if (!common::EncodeText(to_file_ ? common::kCodePageUtf16Le : common::kCodePageUtf8, piece,
+                          bytes_)) {
     encode_failed_ = true;
     return;
   }
-  WriteBytes(bytes_);
+  if (to_file_) {
+    file_.Write(bytes_);
+    return;
+  }
+  for (std::string_view rest = bytes_; !rest.empty();) {
+    const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      errno_ = n < 0 ? errno : ENOSPC;
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 bool OutputStream::Finish(std::string& error) {
@@ -225,15 +179,10 @@ bool OutputStream::Finish(std::string& error) {
     return false;
   }
   if (!to_file_) return errno_ == 0 || Fail(errno_, error);
-  int saved = errno_;
-  if (saved == 0 && ::fsync(fd_) != 0) saved = errno;
-  if (::close(fd_) != 0 && saved == 0) saved = errno;
-  fd_ = -1;
   SignalsHeld held;
-  if (saved == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) saved = errno;
-  if (saved != 0) ::unlink(temp_.c_str());
+  const common::SafeWriteResult committed = file_.Commit();
   g_temp_exists = 0;
-  return saved == 0 || Fail(saved, error);
+  return committed.ok() || Fail(committed.error_number, error);
 }
 
 bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& options,

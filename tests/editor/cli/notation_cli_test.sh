@@ -110,7 +110,7 @@ run "notate in blocks to a file" 0 notate --to brackets -o "$work/file"
 [ "$(head -c 2 "$work/file" | od -An -tx1 | tr -d ' ')" = fffe ] || fail "file: no signature"
 tail -c +3 "$work/file" | iconv -f UTF-16LE -t UTF-8 | cmp -s - "$work/stdout" ||
   fail "file: not the text written to standard output"
-ls "$work"/file.* >/dev/null 2>&1 && fail "file: a temporary file is left"
+ls "$work"/.file.* >/dev/null 2>&1 && fail "file: a temporary file is left"
 run "notate to an unwritable file" 1 notate --to brackets -o "$work/no/such/dir/file"
 # HTML and BBS output of a text of many blocks, in Shift-JIS from a file and through a pipe, is
 # the output of the whole text: convert writes it whole from the notated brackets (the head and
