@@ -198,11 +198,13 @@ def read_ipadic(directory):
 
 class CommonWord:
     """One EDICT line with the common-word marker: headword, reading, word classes."""
-    __slots__ = ("headword", "reading", "classes", "order")
+    __slots__ = ("headword", "reading", "classes", "order", "kana_usually")
 
-    def __init__(self, headword, reading, classes, order):
+    def __init__(self, headword, reading, classes, order, kana_usually=False):
         self.headword, self.reading, self.classes, self.order = (
             headword, reading, classes, order)
+        # EDICT's "(uk)" on the first sense: the word is usually written in kana alone
+        self.kana_usually = kana_usually
 
     @property
     def bound(self):
@@ -243,7 +245,8 @@ def parse_edict_line(line, order=0):
     if first.startswith("("):
         for tag in first[1:first.find(")")].split(","):
             classes.append(tag.strip())
-    return CommonWord(headword.strip(), reading.strip(), tuple(classes), order)
+    return CommonWord(headword.strip(), reading.strip(), tuple(classes), order,
+                      "(uk)" in first)
 
 
 def read_edict(path):
@@ -350,13 +353,29 @@ def short_spellings(lexicon):
     return short
 
 
+# The particle の written inside a word between two of its kanji runs (天の川, 山の手). In
+# running text a の before a kanji is far more often the particle between two words than the
+# inside of such a compound.
+INNER_PARTICLES = "の"
+
+
+def outer_contexts(aligned):
+    """The aligned runs, with the left context of a later run set to "_" when it is the
+    particle の inside the word. The reading such a run takes there is often the compound's
+    alone (がわ of 天の川); kept with の as context, it would make every 川 after a particle の
+    read がわ. Other kana inside a word stay contexts: okurigana of the run before (渡り鳥,
+    返り咲き) appear only in the same compound, and が is mostly 我が (我が家 わがや)."""
+    return [(run, "_" if i and left in INNER_PARTICLES else left, kana, right)
+            for i, (run, left, kana, right) in enumerate(aligned)]
+
+
 def entry_readings(entry):
     """The aligned readings an IPA dictionary entry gives, with the contexts its inflected
     form implies: an ichidan stem gets the kana that follow it (stem_contexts); the stem an
     adjective shows before がる (寒 of 寒がる) gets が as right context; the contracted
     forms written as a bare kanji (回 for 回る before ん) give nothing, since the bare kanji
     would otherwise outrank the noun it also is."""
-    aligned = align(entry.surface, entry.reading)
+    aligned = outer_contexts(align(entry.surface, entry.reading) or [])
     if not aligned:
         return []
     if entry.pos[0] in INFLECTING and is_kanji(entry.surface[-1]):
@@ -443,7 +462,11 @@ def build_small(common, rank, preferred=(), forms=None):
     Order: readings named in `preferred` first, then readings of stand-alone words before
     those of bound forms, then by the lexicon's rank of the same reading (any contexts),
     then by line order. The first reading of a noun (with "_" on both sides) is then
-    repeated before each of NOUN_PARTICLES and after each of NOUN_LEFT. A common verb or adjective also brings the
+    repeated before each of NOUN_PARTICLES and after each of NOUN_LEFT. Readings that only
+    words usually written in kana give (彼の read あの, 後 read のち, 様 read よう) come
+    last, after those repeats, when words written with the kanji give the run readings too:
+    where such a word's kanji spelling is rare, the kanji in running text mostly stands for
+    the other word (彼の is かれの). A common verb or adjective also brings the
     readings of its inflected forms from `forms` (see inflected_forms): the conjugation rows
     match only some endings (行って, 向いて need their own)."""
     best_rank = {}
@@ -452,9 +475,10 @@ def build_small(common, rank, preferred=(), forms=None):
         if k not in best_rank or r < best_rank[k]:
             best_rank[k] = r
     keys = {}
+    written = set()  # readings that a word usually written with its kanji gives
     nouns = set()
     for w in common:
-        aligned = align(w.headword, w.reading)
+        aligned = outer_contexts(align(w.headword, w.reading) or [])
         if not aligned:
             continue
         if w.noun and len(aligned) == 1 and aligned[0][1] == aligned[0][3] == "_":
@@ -470,6 +494,8 @@ def build_small(common, rank, preferred=(), forms=None):
             t = (run, left, kana, right)
             if t not in keys or key < keys[t]:
                 keys[t] = key
+            if not w.kana_usually:
+                written.add(t)
     pref_pos = {}
     for i, (word, reading) in enumerate(preferred):
         for t in align(word, reading) or []:
@@ -479,6 +505,7 @@ def build_small(common, rank, preferred=(), forms=None):
                 nouns.add((run, kana))
             if t not in keys and len(run) <= MAX_SMALL_WORD:
                 keys[t] = (0, 0, -1)
+            written.add(t)
     table = {}
     for (run, left, kana, right), key in keys.items():
         p = pref_pos.get((run, kana), 1 << 30)
@@ -486,7 +513,10 @@ def build_small(common, rank, preferred=(), forms=None):
     out = {}
     for run, items in table.items():
         items.sort()
-        readings = [t for _, t in items]
+        readings = [t for _, t in items if (run,) + t in written]
+        kana_only = [t for _, t in items if (run,) + t not in written]
+        if not readings:
+            readings, kana_only = kana_only, []
         first = next((k for l, k, r in readings if l == r == "_"), None)
         if first is not None and (run, first) in nouns:
             for p in NOUN_PARTICLES:
@@ -495,7 +525,7 @@ def build_small(common, rank, preferred=(), forms=None):
             for p in NOUN_LEFT:
                 if (p, first, "_") not in readings:
                     readings.append((p, first, "_"))
-        out[run] = cap_readings(readings)
+        out[run] = cap_readings(readings + [t for t in kana_only if t not in readings])
     return out
 
 
