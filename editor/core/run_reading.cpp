@@ -260,6 +260,9 @@ bool IsParticleStart(char16_t c) {
   return std::u16string_view(u"のはがをにへとでもやかこ").find(c) != std::u16string_view::npos;
 }
 
+// Kana that start the forms of する after a noun (す, さ, し, せ).
+bool IsSuruStart(char16_t c) { return c == u'す' || c == u'さ' || c == u'し' || c == u'せ'; }
+
 }  // namespace
 
 bool IsNumeralChar(char16_t c) {
@@ -429,12 +432,43 @@ std::optional<std::u16string> SuffixReading(const ReadingDictionary& dictionary,
   return std::move(r.reading);
 }
 
+std::optional<std::u16string> CompoundOnReading(const ReadingDictionary& dictionary,
+                                                char16_t left, char16_t right, char16_t kanji) {
+  if (kanji == u'々' || !(common::IsKanji(left) || common::IsKanji(right))) return std::nullopt;
+  if (ClassifyContext(right) != kNonKana && !IsSuruStart(right)) return std::nullopt;
+  const std::u16string_view word(&kanji, 1);
+  const ScoredReading own =
+      BestReadingInTable(dictionary.small, dictionary.conjugation, word, ClassifyContext(left),
+                         ClassifyContext(right), kSmallTableWeight);
+  if (own.score >= kConfidentScore) return std::nullopt;
+  if (const std::int32_t s = FindWord(dictionary.small, word); s >= 0) {
+    const char16_t* readings = dictionary.small.WordAt(s) + 2;
+    std::size_t cursor = 0;
+    DictReading r;
+    while (NextReading(readings, cursor, r)) {
+      if (r.left == kNonKana && r.right == kNonKana) return std::nullopt;  // a word of its own
+    }
+  }
+  const std::int32_t k = FindWord(dictionary.kanji, word);
+  if (k < 0) return std::nullopt;
+  const char16_t* readings = dictionary.kanji.WordAt(k) + 2;
+  std::size_t cursor = 0;
+  DictReading r;
+  while (NextReading(readings, cursor, r)) {
+    if (!r.kana.empty() && r.kana[0] >= 0x30A1 && r.kana[0] <= 0x30FA) return ToHiragana(r.kana);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::u16string> PieceReading(const ReadingDictionary& dictionary, char16_t left,
                                            char16_t right, std::u16string_view piece,
                                            bool after_compound) {
   if (piece.size() == 1 && piece[0] != u'々' && after_compound && common::IsKanji(left) &&
       (ClassifyContext(right) == kNonKana || IsParticleStart(right))) {
     if (auto r = SuffixReading(dictionary, left, right, piece[0])) return r;
+  }
+  if (piece.size() == 1) {
+    if (auto r = CompoundOnReading(dictionary, left, right, piece[0])) return r;
   }
   if (auto r = BestReading(dictionary, left, right, piece)) return r;
   if (piece.size() == 1) return KanjiFallbackReading(dictionary, left, right, piece[0]);

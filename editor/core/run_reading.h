@@ -55,6 +55,14 @@ std::optional<std::u16string> KanjiFallbackReading(const ReadingDictionary& dict
                                                    char16_t left, char16_t right,
                                                    char16_t kanji);
 
+// The on reading (the per-kanji table's first reading in katakana, given in hiragana) of a kanji
+// bound into a compound the tables do not know: a kanji beside another kanji, none of whose
+// small-table readings fits its neighbours (既 of 既読, 走 of 爆走: kun readings that want
+// okurigana). Compounds of kanji are mostly read on + on. None when a small-table reading fits,
+// when no neighbour is a kanji, or when the kanji has no on reading.
+std::optional<std::u16string> CompoundOnReading(const ReadingDictionary& dictionary,
+                                                char16_t left, char16_t right, char16_t kanji);
+
 // The reading Auto notation gives a piece of a run: for a one-kanji piece that ends a compound
 // (after_compound: at least two kanji stand right before it; and what follows is no kana or a
 // particle, so it is no verb or adjective stem) its suffix reading when it is a suffix; otherwise BestReading, and for a single kanji
