@@ -227,11 +227,11 @@ BOUND_CLASSES = ("suf", "pref", "ctr", "n-suf", "n-pref")
 NOUN_CLASSES = ("n", "n-adv", "n-t", "pn", "adj-no", "n-pr")
 
 
-def parse_edict_line(line, order=0):
-    """Parses 'HEADWORD [READING] /(pos) gloss/.../(P)/'; None unless it is a common word
-    with a kanji headword and a reading."""
+def parse_edict_line(line, order=0, common_only=True):
+    """Parses 'HEADWORD [READING] /(pos) gloss/.../(P)/'; None unless it has a kanji headword
+    and a reading and, with common_only, is a common word."""
     line = line.rstrip("\r\n")
-    if "/(P)/" not in line and "(P)/" not in line:
+    if common_only and "/(P)/" not in line and "(P)/" not in line:
         return None
     head, _, rest = line.partition(" /")
     if "[" not in head:
@@ -249,11 +249,11 @@ def parse_edict_line(line, order=0):
                       "(uk)" in first)
 
 
-def read_edict(path):
+def read_edict(path, common_only=True):
     words = []
     with open(path, encoding="euc_jp", errors="replace") as f:
         for n, line in enumerate(f):
-            w = parse_edict_line(line, n)
+            w = parse_edict_line(line, n, common_only)
             if w is not None:
                 words.append(w)
     return words
@@ -529,6 +529,51 @@ def build_small(common, rank, preferred=(), forms=None):
     return out
 
 
+def inflected_kana():
+    """Each ending kana of the conjugation rows -> the kana its inflected forms show."""
+    rows = {}
+    for row in CONJUGATION_ROWS:
+        rows.setdefault(row[0], set()).update(c for c in row[2:] if c != "_")
+    return rows
+
+
+def add_okurigana_readings(small, words):
+    """Readings for okurigana that no reading of the small table expects: for each word of
+    `words` (all of EDICT, in file order) that starts with a kanji run the small table holds
+    and writes kana after it, the run's reading with that kana as right context, appended to
+    the run's entry when none of its readings has that right context or an ending whose
+    inflected forms show it. So the kana after a kanji picks a word that writes it (出で read
+    いで, from 出でる; 出づ read いづ) where the common words give no reading that fits and the
+    choice would otherwise fall to a reading made for other okurigana. When the entry is full,
+    its last readings make room for them."""
+    rows = inflected_kana()
+    covered = {}
+    for run, readings in small.items():
+        kana = set()
+        for _left, _k, right in readings:
+            if right != "_":
+                kana.add(right)
+                kana.update(rows.get(right, ()))
+        covered[run] = kana
+    added = {}
+    for w in words:
+        aligned = align(w.headword, w.reading)
+        if not aligned:
+            continue
+        run, left, kana, right = aligned[0]
+        if (left != "_" or right == "_" or run not in small or right in covered[run]
+                or not w.headword.startswith(run)):
+            continue
+        covered[run].add(right)
+        added.setdefault(run, []).append(("_", kana, right))
+    for run, extra in added.items():
+        extra = cap_readings(extra)
+        base = list(small[run])
+        while base and len(cap_readings(base + extra)) < len(base) + len(extra):
+            base.pop()
+        small[run] = cap_readings(base + extra)
+
+
 def put_first(table, readings):
     """Puts each (word, reading) first in its entry of `table`, adding the entry if needed."""
     for word, reading in reversed(readings):
@@ -661,6 +706,7 @@ def main(argv=None):
     put_first(large, read_preferred(args.counters))
     small = build_small(read_edict(args.edict), rank, read_preferred(args.preferred),
                         inflected_forms(lexicon))
+    add_okurigana_readings(small, read_edict(args.edict, common_only=False))
     kanji = build_kanji(read_kanjidic(args.kanjidic))
     suffix = build_suffix(lexicon)
     os.makedirs(args.out, exist_ok=True)
