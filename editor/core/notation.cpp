@@ -50,6 +50,7 @@ std::unique_ptr<CandidateSet> PieceCandidates(const ReadingDictionary& dictionar
   if (!top && piece.size() == 1 && (!set || after_compound)) {
     top = PieceReading(dictionary, left, right, piece, after_compound);
   }
+  if (!top && piece.size() == 1) top = CompoundOnReading(dictionary, left, right, piece[0]);
   if (top) {
     if (!set) set = std::make_unique<CandidateSet>();
     // A reading no table holds for the piece is offered below the confident score, so that

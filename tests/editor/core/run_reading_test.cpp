@@ -18,12 +18,14 @@ const Table kSmall = {
     {u"関", u"_せきヶ._かん_"}, {u"原", u"ヶはら_._げん_"},    {u"三", u"_さん_"},
     {u"月", u"ヶげつ_._つき_"}, {u"去", u"_きょ_"},            {u"去年", u"_きょねん_"},
     {u"八百", u"_やお_"},     {u"円", u"_えん_"},             {u"雪", u"_ゆき_"},
+    {u"走", u"_はしる"},      {u"空", u"_そら_"},
 };
 const Table kLarge = {{u"十分", u"_じゅうぶん_"}};
 // The per-kanji table: on readings in katakana, kun readings in hiragana with their okurigana as
 // right context.
 const Table kKanji = {
     {u"祐", u"_ユウ_._すけ_"}, {u"踠", u"_ワン_._もがく"}, {u"民", u"_ミン_"},
+    {u"爆", u"_はぜる._バク_"}, {u"走", u"_ソウ_._はしる"}, {u"空", u"_クウ_._そら_"},
 };
 const Table kSuffix = {{u"者", u"_しゃ_"}, {u"民", u"_みん_"}};
 
@@ -174,4 +176,30 @@ TEST_F(RunReading, KanjiNoWordCoversComeFromThePerKanjiTable) {
   // Without the per-kanji table nothing is read.
   dict_.kanji = ReadingTable{};
   EXPECT_EQ(Notated(u"祐"), Strings{});
+}
+
+TEST_F(RunReading, KanjiBoundIntoAnUnknownCompoundTakeTheirOnReading) {
+  const struct {
+    std::u16string text;
+    Strings entries;
+  } cases[] = {
+      // Neither kanji is a word of its own: both take their on reading (the first katakana
+      // reading, wherever it stands), also before the forms of する.
+      {u"爆走", {u"0-1 爆=ばく", u"1-2 走=そう"}},
+      {u"爆走する", {u"0-1 爆=ばく", u"1-2 走=そう"}},
+      // A kanji that is a word of its own keeps its reading.
+      {u"空走", {u"0-1 空=そら", u"1-2 走=そう"}},
+      // Before other kana the kanji is a stem: its kun reading stays.
+      {u"爆走ぬ", {u"0-1 爆=ばく", u"1-2 走=はし"}},
+      // Without a kanji beside it the rule does not apply.
+      {u"走す", {u"0-1 走=はし"}},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Notated(cases[k].text), cases[k].entries);
+  }
+  // A small-table reading that fits the neighbours wins: 走 before る.
+  EXPECT_EQ(CompoundOnReading(dict_, u'爆', u'る', u'走'), std::nullopt);
+  // The dialog proposes the same reading first.
+  EXPECT_EQ(Notated(u"爆走", NotationMode::Manual), (Strings{u"0-1 爆=ばく", u"1-2 走=そう"}));
 }
