@@ -460,6 +460,41 @@ std::optional<std::u16string> CompoundOnReading(const ReadingDictionary& diction
   return std::nullopt;
 }
 
+bool IsOnReading(const ReadingDictionary& dictionary, char16_t kanji, std::u16string_view kana) {
+  const std::u16string_view word(&kanji, 1);
+  const std::int32_t k = FindWord(dictionary.kanji, word);
+  if (k < 0 || kana.empty()) return false;
+  const char16_t* readings = dictionary.kanji.WordAt(k) + 2;
+  std::size_t cursor = 0;
+  DictReading r;
+  while (NextReading(readings, cursor, r)) {
+    if (r.kana.empty() || r.kana[0] < 0x30A1 || r.kana[0] > 0x30FA) continue;
+    if (ToHiragana(r.kana) == kana) return true;
+  }
+  return false;
+}
+
+std::u16string JoinOnReadings(const ReadingDictionary& dictionary, char16_t kanji,
+                              std::u16string reading, char16_t next_kanji,
+                              std::u16string_view next_reading) {
+  if (reading.size() < 2 || next_reading.empty()) return reading;
+  const char16_t last = reading.back();
+  const char16_t first = next_reading[0];
+  const bool k_row = first == u'か' || first == u'き' || first == u'く' || first == u'け' ||
+                     first == u'こ';
+  const bool s_t_row = first == u'さ' || first == u'し' || first == u'す' || first == u'せ' ||
+                       first == u'そ' || first == u'た' || first == u'ち' || first == u'つ' ||
+                       first == u'て' || first == u'と';
+  const bool doubles = ((last == u'つ' || last == u'ち') && (k_row || s_t_row)) ||
+                       (last == u'く' && k_row);
+  if (!doubles || !IsOnReading(dictionary, kanji, reading) ||
+      !IsOnReading(dictionary, next_kanji, next_reading)) {
+    return reading;
+  }
+  reading.back() = u'っ';
+  return reading;
+}
+
 std::optional<std::u16string> PieceReading(const ReadingDictionary& dictionary, char16_t left,
                                            char16_t right, std::u16string_view piece,
                                            bool after_compound) {

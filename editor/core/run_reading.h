@@ -63,6 +63,18 @@ std::optional<std::u16string> KanjiFallbackReading(const ReadingDictionary& dict
 std::optional<std::u16string> CompoundOnReading(const ReadingDictionary& dictionary,
                                                 char16_t left, char16_t right, char16_t kanji);
 
+// True when `kana` (hiragana) is one of the kanji's on readings in the per-kanji table.
+bool IsOnReading(const ReadingDictionary& dictionary, char16_t kanji, std::u16string_view kana);
+
+// The reading of a one-kanji piece followed in its run by another one-kanji piece: when both are
+// read on, an on reading ending in つ or ち before a k, s or t sound, or in く before a k sound,
+// ends in the small っ instead, as it does inside Sino-Japanese words (しつ + きょう -> しっきょう,
+// そく + かん -> そっかん). Readings before an h sound are left alone (that change would also make
+// the next reading p). Otherwise the reading unchanged.
+std::u16string JoinOnReadings(const ReadingDictionary& dictionary, char16_t kanji,
+                              std::u16string reading, char16_t next_kanji,
+                              std::u16string_view next_reading);
+
 // The reading Auto notation gives a piece of a run: for a one-kanji piece that ends a compound
 // (after_compound: at least two kanji stand right before it; and what follows is no kana or a
 // particle, so it is no verb or adjective stem) its suffix reading when it is a suffix; otherwise BestReading, and for a single kanji

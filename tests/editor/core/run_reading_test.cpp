@@ -18,7 +18,7 @@ const Table kSmall = {
     {u"関", u"_せきヶ._かん_"}, {u"原", u"ヶはら_._げん_"},    {u"三", u"_さん_"},
     {u"月", u"ヶげつ_._つき_"}, {u"去", u"_きょ_"},            {u"去年", u"_きょねん_"},
     {u"八百", u"_やお_"},     {u"円", u"_えん_"},             {u"雪", u"_ゆき_"},
-    {u"走", u"_はしる"},      {u"空", u"_そら_"},
+    {u"走", u"_はしる"},      {u"空", u"_そら_"},             {u"口", u"_くち_"},
 };
 const Table kLarge = {{u"十分", u"_じゅうぶん_"}};
 // The per-kanji table: on readings in katakana, kun readings in hiragana with their okurigana as
@@ -26,6 +26,9 @@ const Table kLarge = {{u"十分", u"_じゅうぶん_"}};
 const Table kKanji = {
     {u"祐", u"_ユウ_._すけ_"}, {u"踠", u"_ワン_._もがく"}, {u"民", u"_ミン_"},
     {u"爆", u"_はぜる._バク_"}, {u"走", u"_ソウ_._はしる"}, {u"空", u"_クウ_._そら_"},
+    {u"失", u"_シツ_._うしなう"}, {u"格", u"_カク_"},       {u"敗", u"_ハイ_"},
+    {u"口", u"_コウ_._くち_"},   {u"速", u"_ソク_"},        {u"攻", u"_コウ_"},
+    {u"度", u"_ド_"},           {u"角", u"_カク_._かど_"},
 };
 const Table kSuffix = {{u"者", u"_しゃ_"}, {u"民", u"_みん_"}};
 
@@ -202,4 +205,22 @@ TEST_F(RunReading, KanjiBoundIntoAnUnknownCompoundTakeTheirOnReading) {
   EXPECT_EQ(CompoundOnReading(dict_, u'爆', u'る', u'走'), std::nullopt);
   // The dialog proposes the same reading first.
   EXPECT_EQ(Notated(u"爆走", NotationMode::Manual), (Strings{u"0-1 爆=ばく", u"1-2 走=そう"}));
+}
+
+TEST_F(RunReading, OnReadingsOfOneKanjiPiecesJoinWithTheSmallTsu) {
+  const struct {
+    std::u16string text;
+    Strings entries;
+  } cases[] = {
+      {u"失格", {u"0-1 失=しっ", u"1-2 格=かく"}},  // つ before k
+      {u"速攻", {u"0-1 速=そっ", u"1-2 攻=こう"}},  // く before k
+      {u"速度", {u"0-1 速=そく", u"1-2 度=ど"}},    // no change before a voiced sound
+      {u"失敗", {u"0-1 失=しつ", u"1-2 敗=はい"}},  // h is left alone
+      {u"口角", {u"0-1 口=くち", u"1-2 角=かく"}},  // a kun reading does not change
+      {u"失", {u"0-1 失=しつ"}},                    // nothing after it
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Notated(cases[k].text), cases[k].entries);
+  }
 }
