@@ -208,6 +208,8 @@ class CommonWord:
     __slots__ = ("headword", "reading", "classes", "order", "kana_usually")
 
     def __init__(self, headword, reading, classes, order, kana_usually=False):
+        # `classes` are the tags of the first parenthesised group: the word classes, or a
+        # spelling mark (iK, io) that then stands in their place
         self.headword, self.reading, self.classes, self.order = (
             headword, reading, classes, order)
         # EDICT's "(uk)" on the first sense: the word is usually written in kana alone
@@ -226,11 +228,21 @@ class CommonWord:
         return any(c.startswith("v") or c == "adj-i" for c in self.classes)
 
     @property
+    def okurigana_word(self):
+        """A verb, adjective, auxiliary or adverb (not a noun, which particles and する follow,
+        nor an expression, nor a spelling marked irregular): the kana after its first kanji
+        run belong to it."""
+        return (any(c in OKURIGANA_CLASSES or c.startswith(("v1", "v2", "v4", "v5")) for c in
+                    self.classes) and "exp" not in self.classes)
+
+    @property
     def noun(self):
         return not self.bound and any(c in NOUN_CLASSES for c in self.classes)
 
 
 BOUND_CLASSES = ("suf", "pref", "ctr", "n-suf", "n-pref")
+OKURIGANA_CLASSES = ("vk", "vn", "vr", "vz", "vs-s", "adj-i", "adj-ix", "adj-ku", "adj-shiku",
+                     "aux-v", "aux-adj", "adv")
 NOUN_CLASSES = ("n", "n-adv", "n-t", "pn", "adj-no", "n-pr")
 
 
@@ -544,15 +556,26 @@ def inflected_kana():
     return rows
 
 
+# Kana that start what follows a noun: particles, the copula and the na of a na-adjective.
+AFTER_NOUN = set("はわがをにへのとでもやかなだ")
+# Kana that start the forms of する after a noun.
+SURU_KANA = set("さしすせ")
+
+
 def add_okurigana_readings(small, words):
-    """Readings for okurigana that no reading of the small table expects: for each word of
-    `words` (all of EDICT, in file order) that starts with a kanji run the small table holds
-    and writes kana after it, the run's reading with that kana as right context, appended to
-    the run's entry when none of its readings has that right context or an ending whose
-    inflected forms show it. So the kana after a kanji picks a word that writes it (出で read
-    いで, from 出でる; 出づ read いづ) where the common words give no reading that fits and the
-    choice would otherwise fall to a reading made for other okurigana. When the entry is full,
-    its last readings make room for them."""
+    """Readings for okurigana that no reading of the small table expects: for each verb,
+    adjective, auxiliary or adverb of `words` (all of EDICT, in file order; see okurigana_word)
+    that starts with a kanji run the small
+    table holds and writes kana after it, the run's reading with that kana as right context,
+    appended to the run's entry when none of its readings has that right context or an ending
+    whose inflected forms show it. So the kana after a kanji picks a word that inflects there
+    (出で read いで, from 出でる; 出づ read いづ) where the common words give no reading that
+    fits and the choice would otherwise fall to a reading made for other okurigana. A run with
+    a reading of its own between non-kana (a noun) takes no reading before the kana that start
+    する (説明し is the noun's する, not a rare verb spelled the same); a run whose first
+    reading is such a noun's takes none whose kana, or a kana the conjugation rows inflect it
+    to, can start what follows a noun (象る would read 象な as かたどな). When the entry is
+    full, its last readings make room for them."""
     rows = inflected_kana()
     covered = {}
     for run, readings in small.items():
@@ -561,15 +584,23 @@ def add_okurigana_readings(small, words):
             if right != "_":
                 kana.add(right)
                 kana.update(rows.get(right, ()))
+        if any(left == right == "_" for left, _k, right in readings):
+            kana.update(SURU_KANA)
         covered[run] = kana
+    nouns = {run for run, readings in small.items()
+             if readings and readings[0][0] == readings[0][2] == "_"}
     added = {}
     for w in words:
+        if not w.okurigana_word:
+            continue
         aligned = align(w.headword, w.reading)
         if not aligned:
             continue
         run, left, kana, right = aligned[0]
         if (left != "_" or right == "_" or run not in small or right in covered[run]
                 or not w.headword.startswith(run)):
+            continue
+        if run in nouns and ({right} | rows.get(right, set())) & (AFTER_NOUN | SURU_KANA):
             continue
         covered[run].add(right)
         added.setdefault(run, []).append(("_", kana, right))
