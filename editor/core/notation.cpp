@@ -177,6 +177,12 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
           }
         }
       }
+      if (!rule_reading && n == 1 && i > 0 && IsDigitChar(s[i - 1]) && IsCounterChar(s[i])) {
+        // A counter after digits (2006年, 3本) takes its counter reading.
+        std::size_t d = i;
+        while (d > 0 && IsDigitChar(s[d - 1])) --d;
+        rule_reading = CounterAfterDigits(s.substr(d, i - d), s[i]);
+      }
       if (highlighted) view.SetHighlight(highlight_start, highlight_end, false);
       view.SetHighlight(p, end, true);
       highlighted = true;

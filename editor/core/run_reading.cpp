@@ -271,7 +271,22 @@ bool IsNumeralChar(char16_t c) {
 
 bool IsCounterChar(char16_t c) { return FindCounter(c) != nullptr; }
 
-std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t counter) {
+namespace {
+
+// A numeral's reading and the reading of the counter after it, which the numeral may change
+// (一 + 本 -> いっ + ぽん); for 一人 and 二人 the whole reading is the counter's.
+struct NumeralReading {
+  std::u16string numeral;
+  std::u16string counter;
+};
+
+std::u16string Joined(const std::vector<std::u16string>& pieces) {
+  std::u16string out;
+  for (const auto& p : pieces) out += p;
+  return out;
+}
+
+std::optional<NumeralReading> ReadNumeralParts(std::u16string_view numeral, char16_t counter) {
   std::optional<NumeralPieces> parsed = ParseNumeral(numeral);
   if (!parsed) return std::nullopt;
   NumeralPieces& n = *parsed;
@@ -283,18 +298,15 @@ std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t 
     if (!k) return std::nullopt;
     std::u16string& last = n.pieces.back();
     if (counter == u'人' && n.pieces.size() == 1 && (n.last == 1 || n.last == 2)) {
-      return std::u16string(n.last == 1 ? u"ひとり" : u"ふたり");
+      return NumeralReading{u"", n.last == 1 ? u"ひとり" : u"ふたり"};
     }
     if (counter == u'日') {
       // 一日 to 十日 and 二十日 have readings of their own; the tables hold them.
       if (n.single_digit || numeral == u"十" || numeral == u"二十") return std::nullopt;
       if (n.last == 4) {
         last = u"よっ";
-        return [&] {
-          std::u16string r;
-          for (const auto& p : n.pieces) r += p;
-          return r + u"か";
-        }();
+        tail = u"か";
+        return NumeralReading{Joined(n.pieces), tail};
       }
     }
     if (n.last < 10) ShiftDigit(last, n.last, counter);
@@ -322,9 +334,54 @@ std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t 
         break;
     }
   }
-  std::u16string out;
-  for (const auto& p : n.pieces) out += p;
-  return out + tail;
+  return NumeralReading{Joined(n.pieces), tail};
+}
+
+}  // namespace
+
+std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t counter) {
+  std::optional<NumeralReading> r = ReadNumeralParts(numeral, counter);
+  if (!r) return std::nullopt;
+  return r->numeral + r->counter;
+}
+
+bool IsDigitChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'\uFF10' && c <= u'\uFF19');
+}
+
+std::optional<std::u16string> CounterAfterDigits(std::u16string_view digits, char16_t counter) {
+  // Only the last 16 digits count: the kanji numerals reach 兆.
+  if (digits.size() > 16) digits = digits.substr(digits.size() - 16);
+  long long value = 0;
+  for (char16_t c : digits) {
+    if (!IsDigitChar(c)) return std::nullopt;
+    value = value * 10 + (c >= u'\uFF10' ? c - u'\uFF10' : c - u'0');
+  }
+  // The value as a kanji numeral (2006 -> 二千六), which the numeral rules read.
+  static const char16_t kDigits[] = u"〇一二三四五六七八九";
+  static const char16_t kSmall[] = {u'千', u'百', u'十', 0};
+  static const char16_t kLarge[] = {u'兆', u'億', u'万', 0};
+  std::u16string numeral;
+  for (int group = 3; group >= 0; --group) {
+    long long unit = 1;
+    for (int k = 0; k < group; ++k) unit *= 10000;
+    const int part = static_cast<int>(value / unit % 10000);
+    if (part == 0) continue;
+    int place = 1000;
+    for (int k = 0; k < 4; ++k, place /= 10) {
+      const int d = part / place % 10;
+      if (d == 0) continue;
+      if (d > 1 || k == 3) numeral += kDigits[d];
+      if (k < 3) numeral += kSmall[k];
+    }
+    if (group > 0) numeral += kLarge[3 - group];
+  }
+  if (numeral.empty()) return std::nullopt;  // zero
+  std::optional<NumeralReading> r = ReadNumeralParts(numeral, counter);
+  if (r) return r->counter;
+  // 一日 to 十日 and 二十日 are read as wholes with the numeral; the counter alone is にち.
+  if (counter == u'日') return std::u16string(u"にち");
+  return std::nullopt;
 }
 
 bool KnowsWord(const ReadingDictionary& dictionary, std::u16string_view word) {

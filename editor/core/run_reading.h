@@ -25,6 +25,15 @@ std::u16string ExpandIterationMarks(std::u16string_view word, char16_t before = 
 // one the reader knows.
 std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t counter = 0);
 
+// True for the digits 0 to 9, half-width or full-width.
+bool IsDigitChar(char16_t c);
+
+// The reading of a counter written after digits (2006年, ３本, 10分): the reading it takes after
+// the same number in kanji, sound changes included (ねん, ぼん, ぷん); for 1人 and 2人 the whole
+// ひとり, ふたり. The digits stay unread. None when the counter is not one the numeral rules know
+// or the number is zero.
+std::optional<std::u16string> CounterAfterDigits(std::u16string_view digits, char16_t counter);
+
 // True for the numeral characters 〇 一 … 九 十 百 千 万 億 兆.
 bool IsNumeralChar(char16_t c);
 // True for a counter ReadNumeral knows.

@@ -19,6 +19,7 @@ const Table kSmall = {
     {u"月", u"ヶげつ_._つき_"}, {u"去", u"_きょ_"},            {u"去年", u"_きょねん_"},
     {u"八百", u"_やお_"},     {u"円", u"_えん_"},             {u"雪", u"_ゆき_"},
     {u"走", u"_はしる"},      {u"空", u"_そら_"},             {u"口", u"_くち_"},
+    {u"年", u"_とし_"},
 };
 const Table kLarge = {{u"十分", u"_じゅうぶん_"}};
 // The per-kanji table: on readings in katakana, kun readings in hiragana with their okurigana as
@@ -71,6 +72,41 @@ class RunReading : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST(Numerals, CountersAfterDigitsTakeTheirSoundChanges) {
+  const struct {
+    const char16_t* digits;
+    char16_t counter;
+    const char16_t* reading;  // nullptr: no reading
+  } cases[] = {
+      {u"2006", u'年', u"ねん"},
+      {u"3", u'本', u"ぼん"},
+      {u"1", u'本', u"ぽん"},
+      {u"１０", u'分', u"ぷん"},   // full-width digits; 10 geminates like 十
+      {u"100", u'本', u"ぽん"},
+      {u"1000", u'本', u"ぼん"},   // せん ends in ん
+      {u"20000", u'本', u"ぼん"},  // にまん
+      {u"6", u'回', u"かい"},
+      {u"1", u'人', u"ひとり"},
+      {u"2", u'人', u"ふたり"},
+      {u"3", u'人', u"にん"},
+      {u"3", u'日', u"にち"},
+      {u"12345678901234567", u'円', u"えん"},  // only the last 16 digits count
+      {u"0", u'円', nullptr},
+      {u"3", u'猫', nullptr},
+      {u"3a", u'本', nullptr},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    const auto r = CounterAfterDigits(cases[k].digits, cases[k].counter);
+    if (cases[k].reading) {
+      ASSERT_TRUE(r.has_value());
+      EXPECT_EQ(*r, cases[k].reading);
+    } else {
+      EXPECT_FALSE(r.has_value());
+    }
+  }
+}
 
 TEST(Numerals, ReadWithCountersAndSoundChanges) {
   const struct {
@@ -157,6 +193,15 @@ TEST_F(RunReading, IterationMarkRepeatsTheKanjiBeforeIt) {
   EXPECT_EQ(ExpandIterationMarks(u"人々"), u"人人");
   EXPECT_EQ(ExpandIterationMarks(u"々年", u'去'), u"去年");
   EXPECT_EQ(ExpandIterationMarks(u"々年", u'の'), u"々年");
+}
+
+TEST_F(RunReading, CountersAfterDigitsAreReadAsCounters) {
+  // 年 is a table word with its own reading; after digits it is the counter, in every mode.
+  EXPECT_EQ(Notated(u"2006年"), (Strings{u"4-5 年=ねん"}));
+  EXPECT_EQ(Notated(u"年"), (Strings{u"0-1 年=とし"}));
+  EXPECT_EQ(Notated(u"八百円"), (Strings{u"0-3 八百円=はっぴゃくえん"}));
+  EXPECT_EQ(Notated(u"1本"), (Strings{u"1-2 本=ぽん"}));
+  EXPECT_EQ(Notated(u"1本", NotationMode::Manual), (Strings{u"1-2 本=ぽん"}));
 }
 
 TEST_F(RunReading, NumeralsWithCountersReadAsOnePiece) {
