@@ -33,9 +33,10 @@ all its inflected forms from the lexicon; a common noun's first reading is repea
 each case particle and after each adnominal ending. preferred_readings.txt puts the reading a song would use first, and
 counter_readings.txt the readings of numerals with counters first in the large table.
 Readings that only words EDICT marks as usually written in kana give (彼の read あの) come
-after all others of their word. Then every EDICT line, common or not, may add one reading to
-a small-table word: the reading of a word that starts with it and writes a kana after it
-that none of the entry's readings expects (出でる gives 出 read い before で).
+after all others of their word. Then every EDICT verb, adjective, auxiliary or adverb,
+common or not, may add one reading to a small-table word: the reading of a word that starts
+with it and writes a kana after it that none of the entry's readings expects (出でる gives 出
+read い before で); see add_okurigana_readings.
 
 The particle の inside a word (天の川) is no left context for the kanji run after it: in
 running text a の before a kanji is mostly the particle between two words.
