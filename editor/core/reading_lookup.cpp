@@ -11,27 +11,12 @@ bool IsKana(char16_t c) {
          (c >= 0xFF65 && c <= 0xFF9D);
 }
 
-// Compares a zero-terminated word of a table with a key of known length.
-int CompareStored(const char16_t* stored, std::u16string_view key) {
-  std::size_t k = 0;
-  for (; k < key.size(); ++k) {
-    const char16_t a = stored[k];
-    if (a == 0) return -1;  // the stored word is a proper prefix of the key
-    if (a != key[k]) return a < key[k] ? -1 : 1;
+// True when a zero-terminated word of a table is the key (which may hold any code unit).
+bool StoredEquals(const char16_t* stored, std::u16string_view key) {
+  for (std::size_t k = 0; k < key.size(); ++k) {
+    if (stored[k] != key[k] || stored[k] == 0) return false;
   }
-  return stored[k] == 0 ? 0 : 1;
-}
-
-// Compares entry k of the table with a key that shares its first code unit.
-int CompareEntry(const ReadingTable& table, std::int32_t k, std::u16string_view key) {
-  const ReadingTable::IndexEntry& e = table.index[static_cast<std::size_t>(k)];
-  const char16_t b2 = key.size() > 1 ? key[1] : 0;
-  if (e.second != b2) return e.second < b2 ? -1 : 1;
-  if (b2 == 0) return 0;  // both are the one shared character
-  const char16_t b3 = key.size() > 2 ? key[2] : 0;
-  if (e.third != b3) return e.third < b3 ? -1 : 1;
-  if (b3 == 0) return 0;  // both are the same two characters
-  return CompareStored(table.text + e.offset + 3, key.substr(3));
+  return stored[key.size()] == 0;
 }
 
 // The readings of entry k, found by FindWord for `word`: the entry's word is `word` itself, so
@@ -105,30 +90,15 @@ int CompareWords(std::u16string_view a, std::u16string_view b) {
 }
 
 std::int32_t FindWord(const ReadingTable& table, std::u16string_view word) {
-  if (table.count <= 0 || word.empty()) return -1;
-  // Only the entries that share the word's first code unit can match: the binary search starts
-  // on their window.
-  std::int32_t lo = static_cast<std::int32_t>(table.first[word[0]]);
-  std::int32_t hi = static_cast<std::int32_t>(table.first[word[0] + 1u]) - 1;
-  if (lo > hi) return -1;
-  std::int32_t mid = lo + (hi - lo) / 2;
-  int c = CompareEntry(table, mid, word);
-  if (c == 0) return mid;
-  for (;;) {
-    if (hi - lo <= 4) {
-      for (std::int32_t k = lo; k <= hi; ++k) {
-        if (CompareEntry(table, k, word) == 0) return k;
-      }
-      return -1;
-    }
-    if (c < 0) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-    mid = lo + (hi - lo) / 2;
-    c = CompareEntry(table, mid, word);
-    if (c == 0) return mid;
+  if (table.slots.empty() || word.empty()) return -1;
+  const std::uint32_t h = HashWord(word);
+  const std::size_t mask = table.slots.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    const ReadingTable::HashSlot& slot = table.slots[i];
+    if (slot.entry_plus_one == 0) return -1;
+    if (slot.hash != h) continue;
+    const std::int32_t k = static_cast<std::int32_t>(slot.entry_plus_one - 1);
+    if (StoredEquals(table.WordAt(k), word)) return k;
   }
 }
 
@@ -195,11 +165,15 @@ ScoredReading BestReadingInTable(const ReadingTable& table, const ConjugationTab
     }
     return asked_answer;
   };
+  // The most any reading can score against these neighbours: once a reading reaches it, no
+  // later one can beat it (the first wins a tie), so the rest of the readings are skipped.
+  const int ceiling = Weigh((left == kNonKana ? 30 : 40) + (right == kNonKana ? 30 : 60), weight);
   while (NextReading(readings, cursor, r)) {
     const int score = Weigh(ScoreContexts(left, r.left, r.right, right, conjugated), weight);
     if (score > best.score) {
       best.score = score;
       best_kana = r.kana;
+      if (score >= ceiling) break;
     }
   }
   best.reading.assign(best_kana);

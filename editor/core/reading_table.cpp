@@ -32,10 +32,19 @@ void Reset(ReadingTable& table) {
   table.text = nullptr;
   table.text_size = 0;
   table.index.clear();
-  table.first.clear();
+  table.slots.clear();
 }
 
 }  // namespace
+
+std::uint32_t HashWord(std::u16string_view word) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
+  for (const char16_t c : word) h = (h ^ c) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
+}
 
 const char16_t* ReadingTable::ReadingsAt(std::int32_t k) const {
   const char16_t* p = WordAt(k);
@@ -61,6 +70,8 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
   const std::size_t text_size = size - (lf + 1);
   std::vector<ReadingTable::IndexEntry> index;
   index.reserve(count);
+  std::vector<std::uint32_t> hashes;
+  hashes.reserve(count);
   std::size_t pos = 0;
   for (std::uint64_t k = 0; k < count; ++k) {
     const std::size_t start = pos;
@@ -72,6 +83,7 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
     if (text[pos] != u':' || pos == start) {
       return TableStatus::Error("entry " + std::to_string(k + 1) + " is not word:readings");
     }
+    hashes.push_back(HashWord(std::u16string_view(text + start, pos - start)));
     text[pos++] = 0;
     const std::size_t readings = pos;
     while (pos < text_size && text[pos] != u'\n' && text[pos] != 0) ++pos;
@@ -79,25 +91,11 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
     if (text[pos] == 0) return TableStatus::Error("entry " + std::to_string(k + 1) + " holds a U+0000");
     if (pos == readings) return TableStatus::Error("entry " + std::to_string(k + 1) + " has no readings");
     text[pos++] = 0;
-    ReadingTable::IndexEntry entry;
-    entry.offset = static_cast<std::uint32_t>(start);
-    // The word ends at the U+0000 that replaced its ':'.
-    entry.second = text[start + 1];
-    if (entry.second != 0) entry.third = text[start + 2];
-    index.push_back(entry);
+    index.push_back({static_cast<std::uint32_t>(start)});
   }
 
-  // Words are sorted by code units, so the entries of one first code unit are contiguous.
-  std::vector<std::uint32_t> first(0x10001);
-  std::size_t k = 0;
-  for (std::uint32_t c = 0; c <= 0xFFFF; ++c) {
-    first[c] = static_cast<std::uint32_t>(k);
-    while (k < index.size() && text[index[k].offset] == c) ++k;
-  }
-  first[0x10000] = static_cast<std::uint32_t>(index.size());
-  if (k != index.size()) return TableStatus::Error("the entries are not sorted by word");
-  // The search also relies on the order among words that share a first code unit, and on no
-  // word standing twice: each word must sort strictly above the one before it.
+  // The tables are sorted by code units with no word twice, each word strictly above the one
+  // before it; a table out of that order is damaged and refused.
   for (std::size_t j = 1; j < index.size(); ++j) {
     const char16_t* a = text + index[j - 1].offset;
     const char16_t* b = text + index[j].offset;
@@ -109,8 +107,20 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
     if (*a >= *b) return TableStatus::Error("the entries are not sorted by word");
   }
 
+  // At most half of the slots are taken, so that probes stay short.
+  std::size_t slot_count = 16;
+  while (slot_count < 2 * index.size()) slot_count *= 2;
+  std::vector<ReadingTable::HashSlot> slots(slot_count);
+  const std::size_t mask = slot_count - 1;
+  for (std::size_t k = 0; k < index.size(); ++k) {
+    std::size_t i = hashes[k] & mask;
+    while (slots[i].entry_plus_one != 0) i = (i + 1) & mask;
+    slots[i].entry_plus_one = static_cast<std::uint32_t>(k + 1);
+    slots[i].hash = hashes[k];
+  }
+
   table.count = static_cast<std::int32_t>(count);
-  table.first = std::move(first);
+  table.slots = std::move(slots);
   table.buffer = std::move(buffer);
   table.text = text;
   table.text_size = text_size;

@@ -20,6 +20,9 @@ struct TableStatus {
   explicit operator bool() const { return ok; }
 };
 
+// Hash of a word as the tables' word index takes it.
+std::uint32_t HashWord(std::u16string_view word);
+
 // One reading table, decoded and indexed in place.
 //
 // The unpacked text (UTF-16, after its count line) stays in one buffer. In each counted line the
@@ -31,17 +34,19 @@ struct ReadingTable {
   std::unique_ptr<char16_t[]> buffer;  // the whole decoded stream
   const char16_t* text = nullptr;      // start of the first entry line inside `buffer`
   std::size_t text_size = 0;           // code units from `text` to the end of `buffer`
-  // Each word's offset in `text`, with copies of its second and third code units (0 past the
-  // word's end), so that most comparisons of a search are decided without touching the text.
+  // Each word's offset in `text`, in table order.
   struct IndexEntry {
     std::uint32_t offset = 0;
-    char16_t second = 0;
-    char16_t third = 0;
   };
   std::vector<IndexEntry> index;
-  // Entries whose word starts with code unit c are [first[c], first[c + 1]); the sorted order
-  // makes them contiguous. Narrows a search to one first character before it starts.
-  std::vector<std::uint32_t> first;
+  // Open-addressed hash of the words: a slot holds an entry number plus one (0: empty) and the
+  // word's hash, so that a search for a word the table lacks mostly ends at its first slot
+  // without touching the text. The number of slots is a power of two, at least twice the count.
+  struct HashSlot {
+    std::uint32_t entry_plus_one = 0;
+    std::uint32_t hash = 0;
+  };
+  std::vector<HashSlot> slots;
 
   bool loaded() const { return text != nullptr; }
   const char16_t* WordAt(std::int32_t k) const {
