@@ -19,6 +19,28 @@ bool StoredEquals(const char16_t* stored, std::u16string_view key) {
   return stored[key.size()] == 0;
 }
 
+// Walks a readings string as NextReading does, from the pointer p.
+[[gnu::always_inline]] inline bool WalkReading(const char16_t*& p, DictReading& out) {
+  for (;;) {
+    if (*p == 0) return false;
+    if (*p == u'.') {
+      ++p;
+      if (*p == 0) return false;
+    }
+    const char16_t* const start = p;
+    const char16_t* end = start + 1;
+    while (*end != 0 && *end != u'.') ++end;
+    p = end;
+    if (end - start >= 3) {
+      out.left = start[0];
+      out.right = end[-1];
+      out.kana = std::u16string_view(start + 1, static_cast<std::size_t>(end - start - 2));
+      return true;
+    }
+    // A piece of one or two code units has no kana between its contexts: not a reading.
+  }
+}
+
 // The readings of entry k, found by FindWord for `word`: the entry's word is `word` itself, so
 // its readings start right after it, with no need to scan for the word's end.
 const char16_t* ReadingsOfFound(const ReadingTable& table, std::int32_t k,
@@ -91,36 +113,30 @@ int CompareWords(std::u16string_view a, std::u16string_view b) {
 
 std::int32_t FindWord(const ReadingTable& table, std::u16string_view word) {
   if (table.slots.empty() || word.empty()) return -1;
-  const std::uint32_t h = HashWord(word);
+  const std::uint16_t length = static_cast<std::uint16_t>(
+      word.size() < ReadingTable::kLongWord ? word.size() : ReadingTable::kLongWord);
+  const std::size_t head =
+      word.size() < ReadingTable::kHeadUnits ? word.size() : ReadingTable::kHeadUnits;
   const std::size_t mask = table.slots.size() - 1;
-  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = HashWord(word) & mask;; i = (i + 1) & mask) {
     const ReadingTable::HashSlot& slot = table.slots[i];
     if (slot.entry_plus_one == 0) return -1;
-    if (slot.hash != h) continue;
+    if (slot.length != length) continue;
+    if (std::char_traits<char16_t>::compare(slot.head, word.data(), head) != 0) continue;
     const std::int32_t k = static_cast<std::int32_t>(slot.entry_plus_one - 1);
-    if (StoredEquals(table.WordAt(k), word)) return k;
+    // Only a word longer than the slot's head needs its text compared.
+    if (word.size() <= ReadingTable::kHeadUnits ||
+        StoredEquals(table.WordAt(k) + head, word.substr(head))) {
+      return k;
+    }
   }
 }
 
 bool NextReading(const char16_t* readings, std::size_t& cursor, DictReading& out) {
-  for (;;) {
-    if (readings[cursor] == 0) return false;
-    if (readings[cursor] == u'.') {
-      ++cursor;
-      if (readings[cursor] == 0) return false;
-    }
-    const std::size_t start = cursor;
-    std::size_t end = start + 1;
-    while (readings[end] != 0 && readings[end] != u'.') ++end;
-    cursor = end;
-    if (end - start >= 3) {
-      out.left = readings[start];
-      out.right = readings[end - 1];
-      out.kana = std::u16string_view(readings + start + 1, end - start - 2);
-      return true;
-    }
-    // A piece of one or two code units has no kana between its contexts: not a reading.
-  }
+  const char16_t* p = readings + cursor;
+  const bool found = WalkReading(p, out);
+  cursor = static_cast<std::size_t>(p - readings);
+  return found;
 }
 
 bool IsConjugatedEnding(const ConjugationTable& conjugation, char16_t text_right,
@@ -148,27 +164,35 @@ ScoredReading BestReadingInTable(const ReadingTable& table, const ConjugationTab
   ScoredReading best;
   const std::int32_t k = FindWord(table, word);
   if (k < 0) return best;
-  const char16_t* readings = ReadingsOfFound(table, k, word);
-  std::size_t cursor = 0;
+  const char16_t* p = ReadingsOfFound(table, k, word);
   DictReading r;
   std::u16string_view best_kana;
-  // The text's right neighbour is the same for every reading of the word: the answer of the
-  // conjugation rows for the last ending asked about is kept, as readings often share endings.
-  bool asked = false;
-  char16_t asked_ending = 0;
-  bool asked_answer = false;
+  // The text's right neighbour is the same for every reading of the word: the endings whose
+  // rows inflect to it are gathered once, when a reading first asks.
+  bool gathered = false;
+  int ending_count = 0;
+  char16_t endings[ConjugationTable::kRows];
   const auto conjugated = [&](char16_t ending) {
-    if (!asked || ending != asked_ending) {
-      asked = true;
-      asked_ending = ending;
-      asked_answer = IsConjugatedEnding(conjugation, right, ending);
+    if (!gathered) {
+      gathered = true;
+      for (const ConjugationRow& row : conjugation.rows) {
+        for (const char16_t c : row.inflected) {
+          if (c != kNonKana && c == right) {
+            endings[ending_count++] = row.ending;
+            break;
+          }
+        }
+      }
     }
-    return asked_answer;
+    for (int e = 0; e < ending_count; ++e) {
+      if (endings[e] == ending) return true;
+    }
+    return false;
   };
   // The most any reading can score against these neighbours: once a reading reaches it, no
   // later one can beat it (the first wins a tie), so the rest of the readings are skipped.
   const int ceiling = Weigh((left == kNonKana ? 30 : 40) + (right == kNonKana ? 30 : 60), weight);
-  while (NextReading(readings, cursor, r)) {
+  while (WalkReading(p, r)) {
     const int score = Weigh(ScoreContexts(left, r.left, r.right, right, conjugated), weight);
     if (score > best.score) {
       best.score = score;

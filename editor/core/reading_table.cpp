@@ -107,16 +107,22 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
     if (*a >= *b) return TableStatus::Error("the entries are not sorted by word");
   }
 
-  // At most half of the slots are taken, so that probes stay short.
+  // At most two thirds of the slots are taken, so that probes stay short.
   std::size_t slot_count = 16;
-  while (slot_count < 2 * index.size()) slot_count *= 2;
+  while (2 * slot_count < 3 * index.size()) slot_count *= 2;
   std::vector<ReadingTable::HashSlot> slots(slot_count);
   const std::size_t mask = slot_count - 1;
   for (std::size_t k = 0; k < index.size(); ++k) {
     std::size_t i = hashes[k] & mask;
     while (slots[i].entry_plus_one != 0) i = (i + 1) & mask;
-    slots[i].entry_plus_one = static_cast<std::uint32_t>(k + 1);
-    slots[i].hash = hashes[k];
+    ReadingTable::HashSlot& slot = slots[i];
+    slot.entry_plus_one = static_cast<std::uint32_t>(k + 1);
+    const char16_t* word = text + index[k].offset;
+    std::size_t length = 0;
+    while (word[length] != 0) ++length;
+    slot.length = static_cast<std::uint16_t>(
+        length < ReadingTable::kLongWord ? length : ReadingTable::kLongWord);
+    for (std::size_t u = 0; u < ReadingTable::kHeadUnits && u < length; ++u) slot.head[u] = word[u];
   }
 
   table.count = static_cast<std::int32_t>(count);

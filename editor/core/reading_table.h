@@ -39,12 +39,16 @@ struct ReadingTable {
     std::uint32_t offset = 0;
   };
   std::vector<IndexEntry> index;
-  // Open-addressed hash of the words: a slot holds an entry number plus one (0: empty) and the
-  // word's hash, so that a search for a word the table lacks mostly ends at its first slot
-  // without touching the text. The number of slots is a power of two, at least twice the count.
+  // Open-addressed hash of the words. A slot holds an entry number plus one (0: empty), the
+  // word's length (kLongWord for one that long or longer) and its first kHeadUnits code units,
+  // so that a search compares most words without touching the text. The number of slots is a
+  // power of two, at least one and a half times the count.
+  static constexpr std::size_t kHeadUnits = 5;
+  static constexpr std::uint16_t kLongWord = 0xFFFF;
   struct HashSlot {
     std::uint32_t entry_plus_one = 0;
-    std::uint32_t hash = 0;
+    std::uint16_t length = 0;
+    char16_t head[kHeadUnits] = {};
   };
   std::vector<HashSlot> slots;
 
