@@ -24,7 +24,7 @@ bool HasBlank(std::u16string_view s) {
 
 RubyList::RubyList() = default;
 
-RubyList::~RubyList() { FreeTree(root_); }
+RubyList::~RubyList() = default;
 
 bool RubyList::FillBase(std::u16string_view text) {
   base_buffer_.clear();
@@ -72,16 +72,28 @@ RubyList::Node* RubyList::Merge(Node* a, Node* b) {
   return b;
 }
 
-void RubyList::FreeTree(Node* n) {
-  std::vector<Node*> stack;
-  if (n) stack.push_back(n);
-  while (!stack.empty()) {
-    Node* top = stack.back();
-    stack.pop_back();
-    if (top->left) stack.push_back(top->left);
-    if (top->right) stack.push_back(top->right);
-    delete top;
+RubyList::Node* RubyList::NewNode() {
+  Node* node;
+  if (recycled_) {
+    node = recycled_;
+    recycled_ = node->right;
+  } else {
+    if (chunk_ < chunks_.size() && chunk_used_ == kChunkNodes) {
+      ++chunk_;
+      chunk_used_ = 0;
+    }
+    if (chunk_ == chunks_.size()) chunks_.push_back(std::make_unique<Node[]>(kChunkNodes));
+    node = &chunks_[chunk_][chunk_used_++];
   }
+  node->left = nullptr;
+  node->right = nullptr;
+  return node;
+}
+
+void RubyList::RecycleNode(Node* node) {
+  node->left = nullptr;
+  node->right = recycled_;
+  recycled_ = node;
 }
 
 std::uint32_t RubyList::NextPriority() {
@@ -109,6 +121,8 @@ RubyList::Node* RubyList::FirstEndingAtOrAfter(std::int32_t p, bool strict) cons
 }
 
 bool RubyList::GapIsFree(std::int32_t start, std::int32_t end) const {
+  // Entries do not overlap, so none ends after the last one.
+  if (!last_ || last_->entry.end <= start) return true;
   // The first entry that ends after start is the only one that can overlap from the left;
   // every later one starts at or after its end.
   const Node* n = FirstEndingAtOrAfter(start, /*strict=*/true);
@@ -132,26 +146,33 @@ std::int32_t RubyList::Insert(std::int32_t start, std::int32_t end) {
   if (!GapIsFree(start, end)) return -1;
 
   ++counter_;
-  auto* node = new Node;
+  Node* node = NewNode();
   node->entry.id = counter_;
   node->entry.start = start;
   node->entry.end = end;
   node->entry.base.assign(b);
-  if (!reading_buffer_.empty()) {
-    node->entry.reading = reading_buffer_;
-    reading_buffer_.clear();
-  }
+  node->entry.reading.assign(reading_buffer_);
+  reading_buffer_.clear();
   Link(node);
   return node->entry.id;
 }
 
 void RubyList::Link(Node* node) {
   node->priority = NextPriority();
+  // Down from the root to the first node of lower priority, adding the new displacement to the
+  // sums on the way (the new node joins each of their subtrees); the new node takes that
+  // node's place, with its subtree split around the new start.
+  const std::int64_t displacement = node->entry.displacement();
+  Node** link = &root_;
+  while (*link && (*link)->priority > node->priority) {
+    Node* n = *link;
+    n->subtree_displacement += displacement;
+    link = node->entry.start < n->entry.start ? &n->left : &n->right;
+  }
+  Split(*link, node->entry.start, node->left, node->right);
   Update(node);
-  Node* less = nullptr;
-  Node* rest = nullptr;
-  Split(root_, node->entry.start, less, rest);
-  root_ = Merge(Merge(less, node), rest);
+  *link = node;
+  if (!last_ || node->entry.start > last_->entry.start) last_ = node;
   by_id_[node->entry.id] = node;
   ++total_;
   if (node->entry.filled()) ++filled_;
@@ -166,7 +187,7 @@ bool RubyList::Restore(const RubyEntry& entry) {
       by_id_.count(entry.id) != 0 || !GapIsFree(entry.start, entry.end)) {
     return false;
   }
-  auto* node = new Node;
+  Node* node = NewNode();
   node->entry.id = entry.id;
   node->entry.start = entry.start;
   node->entry.end = entry.end;
@@ -223,14 +244,22 @@ void RubyList::Delete(std::int32_t id) {
   --total_;
   if (node->entry.filled()) --filled_;
   if (recorder_) recorder_->EntryDeleted(same->entry);
-  delete same;
+  RecycleNode(same);
+  if (same == last_) {
+    last_ = root_;
+    while (last_ && last_->right) last_ = last_->right;
+  }
   NotifyCounts();
 }
 
 void RubyList::Clear() {
   if (recorder_) recorder_->ListClearing(*this);
-  FreeTree(root_);
+  // Every node goes back to the chunks at once; their strings are reused as they are refilled.
   root_ = nullptr;
+  last_ = nullptr;
+  chunk_ = 0;
+  chunk_used_ = 0;
+  recycled_ = nullptr;
   by_id_.clear();
   counter_ = -1;
   filled_ = total_ = 0;
