@@ -1,5 +1,7 @@
 #include "editor/core/reading_lookup.h"
 
+#include <bit>
+
 #include "common/kanji.h"
 
 namespace orvi {
@@ -175,11 +177,18 @@ ScoredReading BestReadingInTable(const ReadingTable& table, const ConjugationTab
   const auto conjugated = [&](char16_t ending) {
     if (!gathered) {
       gathered = true;
-      for (const ConjugationRow& row : conjugation.rows) {
-        for (const char16_t c : row.inflected) {
-          if (c != kNonKana && c == right) {
-            endings[ending_count++] = row.ending;
-            break;
+      if (right >= ConjugationTable::kFirstKana && right <= ConjugationTable::kLastKana) {
+        for (unsigned rows = conjugation.inflecting_rows[right - ConjugationTable::kFirstKana];
+             rows != 0; rows &= rows - 1) {
+          endings[ending_count++] = conjugation.rows[std::countr_zero(rows)].ending;
+        }
+      } else {
+        for (const ConjugationRow& row : conjugation.rows) {
+          for (const char16_t c : row.inflected) {
+            if (c != kNonKana && c == right) {
+              endings[ending_count++] = row.ending;
+              break;
+            }
           }
         }
       }

@@ -249,6 +249,13 @@ TableStatus LoadConjugationTable(std::span<const unsigned char> bytes, Conjugati
     for (int k = 0; k < 6; ++k) row.inflected[k] = ReadUnit(p + 2 * (2 + k));
     p += 2 * kRowUnits;
   }
+  for (int r = 0; r < ConjugationTable::kRows; ++r) {
+    for (const char16_t c : loaded.rows[r].inflected) {
+      if (c >= ConjugationTable::kFirstKana && c <= ConjugationTable::kLastKana) {
+        loaded.inflecting_rows[c - ConjugationTable::kFirstKana] |= static_cast<std::uint16_t>(1u << r);
+      }
+    }
+  }
   loaded.irregular_key = ReadUnit(p);
   for (int k = 0; k < ConjugationTable::kPairs; ++k) {
     loaded.pairs[k].reading = ReadUnit(p + 2 * (2 + 2 * k));

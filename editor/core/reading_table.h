@@ -76,6 +76,12 @@ struct ConjugationTable {
   ConjugationRow rows[kRows];
   char16_t irregular_key = 0;  // 0 until loaded: then no word is irregular
   IrregularPair pairs[kPairs];
+  // Filled from the rows when the table is loaded: for each kana from kFirstKana to kLastKana,
+  // bit r is set when rows[r] inflects to that kana. Lets a lookup gather the rows that
+  // inflect to the text's next character without reading every row.
+  static constexpr char16_t kFirstKana = 0x3041;
+  static constexpr char16_t kLastKana = 0x30FF;
+  std::uint16_t inflecting_rows[kLastKana - kFirstKana + 1] = {};
 };
 
 // The small and large reading tables, the conjugation table, and two tables in the reading
