@@ -2,6 +2,10 @@
 
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/kanji.h"
 
 namespace orvi {
@@ -21,8 +25,33 @@ bool StoredEquals(const char16_t* stored, std::u16string_view key) {
   return stored[key.size()] == 0;
 }
 
-// Walks a readings string as NextReading does, from the pointer p.
-[[gnu::always_inline]] inline bool WalkReading(const char16_t*& p, DictReading& out) {
+// The end of a reading's piece that starts at `start`: the first '.' or terminator after it.
+// The code units up to `limit` may be read, so that eight are compared at a time where the
+// processor allows.
+[[gnu::always_inline]] inline const char16_t* PieceEnd(const char16_t* start,
+                                                       const char16_t* limit) {
+  const char16_t* end = start + 1;
+#if defined(__SSE2__)
+  const __m128i dot = _mm_set1_epi16(u'.');
+  const __m128i zero = _mm_setzero_si128();
+  while (limit - end >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end));
+    const unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, dot), _mm_cmpeq_epi16(v, zero))));
+    if (m != 0) return end + std::countr_zero(m) / 2;
+    end += 8;
+  }
+#else
+  (void)limit;
+#endif
+  while (*end != 0 && *end != u'.') ++end;
+  return end;
+}
+
+// Walks a readings string as NextReading does, from the pointer p; the code units up to `limit`
+// (at least to the string's terminator) may be read.
+[[gnu::always_inline]] inline bool WalkReading(const char16_t*& p, const char16_t* limit,
+                                               DictReading& out) {
   for (;;) {
     if (*p == 0) return false;
     if (*p == u'.') {
@@ -30,8 +59,7 @@ bool StoredEquals(const char16_t* stored, std::u16string_view key) {
       if (*p == 0) return false;
     }
     const char16_t* const start = p;
-    const char16_t* end = start + 1;
-    while (*end != 0 && *end != u'.') ++end;
+    const char16_t* const end = PieceEnd(start, limit);
     p = end;
     if (end - start >= 3) {
       out.left = start[0];
@@ -136,7 +164,7 @@ std::int32_t FindWord(const ReadingTable& table, std::u16string_view word) {
 
 bool NextReading(const char16_t* readings, std::size_t& cursor, DictReading& out) {
   const char16_t* p = readings + cursor;
-  const bool found = WalkReading(p, out);
+  const bool found = WalkReading(p, p, out);
   cursor = static_cast<std::size_t>(p - readings);
   return found;
 }
@@ -201,7 +229,8 @@ ScoredReading BestReadingInTable(const ReadingTable& table, const ConjugationTab
   // The most any reading can score against these neighbours: once a reading reaches it, no
   // later one can beat it (the first wins a tie), so the rest of the readings are skipped.
   const int ceiling = Weigh((left == kNonKana ? 30 : 40) + (right == kNonKana ? 30 : 60), weight);
-  while (WalkReading(p, r)) {
+  const char16_t* const limit = table.text + table.text_size;
+  while (WalkReading(p, limit, r)) {
     const int score = Weigh(ScoreContexts(left, r.left, r.right, right, conjugated), weight);
     if (score > best.score) {
       best.score = score;

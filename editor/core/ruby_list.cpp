@@ -72,6 +72,36 @@ RubyList::Node* RubyList::Merge(Node* a, Node* b) {
   return b;
 }
 
+RubyList::Node* RubyList::NodeById(std::int32_t id) const {
+  if (id >= 0 && static_cast<std::size_t>(id) < by_id_.size()) {
+    if (Node* node = by_id_[static_cast<std::size_t>(id)]) return node;
+  }
+  if (by_far_id_.empty()) return nullptr;
+  const auto it = by_far_id_.find(id);
+  return it == by_far_id_.end() ? nullptr : it->second;
+}
+
+void RubyList::SetNodeById(std::int32_t id, Node* node) {
+  if (id >= 0 && static_cast<std::size_t>(id) < by_id_.size() + kIdSlack) {
+    if (static_cast<std::size_t>(id) >= by_id_.size()) {
+      by_id_.resize(static_cast<std::size_t>(id) + 1, nullptr);
+    }
+    by_id_[static_cast<std::size_t>(id)] = node;
+    if (!by_far_id_.empty()) by_far_id_.erase(id);
+  } else {
+    by_far_id_[id] = node;
+  }
+}
+
+void RubyList::EraseId(std::int32_t id) {
+  if (id >= 0 && static_cast<std::size_t>(id) < by_id_.size() &&
+      by_id_[static_cast<std::size_t>(id)]) {
+    by_id_[static_cast<std::size_t>(id)] = nullptr;
+  } else {
+    by_far_id_.erase(id);
+  }
+}
+
 RubyList::Node* RubyList::NewNode() {
   Node* node;
   if (recycled_) {
@@ -173,7 +203,7 @@ void RubyList::Link(Node* node) {
   Update(node);
   *link = node;
   if (!last_ || node->entry.start > last_->entry.start) last_ = node;
-  by_id_[node->entry.id] = node;
+  SetNodeById(node->entry.id, node);
   ++total_;
   if (node->entry.filled()) ++filled_;
 
@@ -184,7 +214,7 @@ void RubyList::Link(Node* node) {
 
 bool RubyList::Restore(const RubyEntry& entry) {
   if (entry.start >= entry.end || entry.base.size() != static_cast<std::size_t>(entry.end - entry.start) ||
-      by_id_.count(entry.id) != 0 || !GapIsFree(entry.start, entry.end)) {
+      NodeById(entry.id) != nullptr || !GapIsFree(entry.start, entry.end)) {
     return false;
   }
   Node* node = NewNode();
@@ -225,9 +255,8 @@ void RubyList::SetReading(RubyEntry& entry) {
 }
 
 void RubyList::Delete(std::int32_t id) {
-  const auto it = by_id_.find(id);
-  if (it == by_id_.end()) return;
-  Node* node = it->second;
+  Node* node = NodeById(id);
+  if (!node) return;
 
   // Deleting removes the current entry's highlight, whichever entry is current.
   current_ = nullptr;
@@ -240,7 +269,7 @@ void RubyList::Delete(std::int32_t id) {
   Split(root_, node->entry.start, less, rest);
   Split(rest, node->entry.start + 1, same, greater);
   root_ = Merge(less, greater);
-  by_id_.erase(it);
+  EraseId(id);
   --total_;
   if (node->entry.filled()) --filled_;
   if (recorder_) recorder_->EntryDeleted(same->entry);
@@ -261,6 +290,7 @@ void RubyList::Clear() {
   chunk_used_ = 0;
   recycled_ = nullptr;
   by_id_.clear();
+  by_far_id_.clear();
   counter_ = -1;
   filled_ = total_ = 0;
   current_ = nullptr;
@@ -273,8 +303,8 @@ void RubyList::NotifyCounts() {
 }
 
 RubyEntry* RubyList::FindById(std::int32_t id) const {
-  const auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : &it->second->entry;
+  Node* node = NodeById(id);
+  return node ? &node->entry : nullptr;
 }
 
 RubyEntry* RubyList::FindCovering(std::int32_t p) const {
@@ -302,8 +332,8 @@ std::int64_t RubyList::DisplacementBefore(std::int32_t p) const {
 }
 
 bool RubyList::VerifyRange(const RubyEntry& entry, VerifySpan& span) const {
-  const auto it = by_id_.find(entry.id);
-  if (it == by_id_.end() || &it->second->entry != &entry) return false;
+  const Node* node = NodeById(entry.id);
+  if (!node || &node->entry != &entry) return false;
   span.start = static_cast<std::int32_t>(entry.start + DisplacementBefore(entry.start));
   span.end = span.start + static_cast<std::int32_t>(entry.reading.size());
   return true;

@@ -209,7 +209,15 @@ class RubyList {
   std::size_t chunk_ = 0;       // the chunk new nodes come from
   std::size_t chunk_used_ = 0;  // nodes of that chunk handed out since the last Clear
   Node* recycled_ = nullptr;    // deleted nodes, linked through `right`
-  std::unordered_map<std::int32_t, Node*> by_id_;
+  // Entries by identifier. Identifiers count up from 0, so nearly all are slots of a vector
+  // (nullptr where none); one far beyond the others goes to the map instead. An identifier is
+  // in one of the two, never both.
+  static constexpr std::size_t kIdSlack = 4096;
+  Node* NodeById(std::int32_t id) const;
+  void SetNodeById(std::int32_t id, Node* node);
+  void EraseId(std::int32_t id);
+  std::vector<Node*> by_id_;
+  std::unordered_map<std::int32_t, Node*> by_far_id_;
   std::int32_t counter_ = -1;
   int filled_ = 0;
   int total_ = 0;
