@@ -71,11 +71,35 @@ bool StoredEquals(const char16_t* stored, std::u16string_view key) {
   }
 }
 
-// The readings of entry k, found by FindWord for `word`: the entry's word is `word` itself, so
-// its readings start right after it, with no need to scan for the word's end.
-const char16_t* ReadingsOfFound(const ReadingTable& table, std::int32_t k,
+// The slot of the word in the table's hash, or nullptr when the table lacks it.
+const ReadingTable::HashSlot* FindSlot(const ReadingTable& table, std::u16string_view word) {
+  if (table.slots.empty() || word.empty()) return nullptr;
+  const std::uint64_t h = HashWord(word);
+  const std::size_t bit = (h >> 32) & (table.filter.size() * 64 - 1);
+  if ((table.filter[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return nullptr;
+  const std::uint16_t length = static_cast<std::uint16_t>(
+      word.size() < ReadingTable::kLongWord ? word.size() : ReadingTable::kLongWord);
+  const std::size_t head =
+      word.size() < ReadingTable::kHeadUnits ? word.size() : ReadingTable::kHeadUnits;
+  const std::size_t mask = table.slots.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    const ReadingTable::HashSlot& slot = table.slots[i];
+    if (slot.entry_plus_one == 0) return nullptr;
+    if (slot.length != length) continue;
+    if (std::char_traits<char16_t>::compare(slot.head, word.data(), head) != 0) continue;
+    // Only a word longer than the slot's head needs its text compared.
+    if (word.size() <= ReadingTable::kHeadUnits ||
+        StoredEquals(table.text + slot.offset + head, word.substr(head))) {
+      return &slot;
+    }
+  }
+}
+
+// The readings of the word found in `slot`: they start right after the word, with no need to
+// scan for its end.
+const char16_t* ReadingsOfFound(const ReadingTable& table, const ReadingTable::HashSlot& slot,
                                 std::u16string_view word) {
-  return table.WordAt(k) + word.size() + 1;
+  return table.text + slot.offset + word.size() + 1;
 }
 
 bool IsIrregular(const ConjugationTable& conjugation, std::u16string_view word) {
@@ -89,10 +113,10 @@ std::unique_ptr<CandidateSet> CollectCandidates(const ReadingTable& table,
                                                 const ConjugationTable& conjugation,
                                                 std::u16string_view word, char16_t left,
                                                 char16_t right, int weight) {
-  const std::int32_t k = FindWord(table, word);
-  if (k < 0) return nullptr;
+  const ReadingTable::HashSlot* slot = FindSlot(table, word);
+  if (!slot) return nullptr;
   auto set = std::make_unique<CandidateSet>();
-  const char16_t* readings = ReadingsOfFound(table, k, word);
+  const char16_t* readings = ReadingsOfFound(table, *slot, word);
   std::size_t cursor = 0;
   DictReading r;
   while (NextReading(readings, cursor, r)) {
@@ -142,24 +166,8 @@ int CompareWords(std::u16string_view a, std::u16string_view b) {
 }
 
 std::int32_t FindWord(const ReadingTable& table, std::u16string_view word) {
-  if (table.slots.empty() || word.empty()) return -1;
-  const std::uint16_t length = static_cast<std::uint16_t>(
-      word.size() < ReadingTable::kLongWord ? word.size() : ReadingTable::kLongWord);
-  const std::size_t head =
-      word.size() < ReadingTable::kHeadUnits ? word.size() : ReadingTable::kHeadUnits;
-  const std::size_t mask = table.slots.size() - 1;
-  for (std::size_t i = HashWord(word) & mask;; i = (i + 1) & mask) {
-    const ReadingTable::HashSlot& slot = table.slots[i];
-    if (slot.entry_plus_one == 0) return -1;
-    if (slot.length != length) continue;
-    if (std::char_traits<char16_t>::compare(slot.head, word.data(), head) != 0) continue;
-    const std::int32_t k = static_cast<std::int32_t>(slot.entry_plus_one - 1);
-    // Only a word longer than the slot's head needs its text compared.
-    if (word.size() <= ReadingTable::kHeadUnits ||
-        StoredEquals(table.WordAt(k) + head, word.substr(head))) {
-      return k;
-    }
-  }
+  const ReadingTable::HashSlot* slot = FindSlot(table, word);
+  return slot ? static_cast<std::int32_t>(slot->entry_plus_one - 1) : -1;
 }
 
 bool NextReading(const char16_t* readings, std::size_t& cursor, DictReading& out) {
@@ -192,9 +200,9 @@ ScoredReading BestReadingInTable(const ReadingTable& table, const ConjugationTab
                                  std::u16string_view word, char16_t left, char16_t right,
                                  int weight) {
   ScoredReading best;
-  const std::int32_t k = FindWord(table, word);
-  if (k < 0) return best;
-  const char16_t* p = ReadingsOfFound(table, k, word);
+  const ReadingTable::HashSlot* slot = FindSlot(table, word);
+  if (!slot) return best;
+  const char16_t* p = ReadingsOfFound(table, *slot, word);
   DictReading r;
   std::u16string_view best_kana;
   // The text's right neighbour is the same for every reading of the word: the endings whose

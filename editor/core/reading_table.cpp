@@ -33,17 +33,18 @@ void Reset(ReadingTable& table) {
   table.text_size = 0;
   table.index.clear();
   table.slots.clear();
+  table.filter.clear();
 }
 
 }  // namespace
 
-std::uint32_t HashWord(std::u16string_view word) {
+std::uint64_t HashWord(std::u16string_view word) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
   for (const char16_t c : word) h = (h ^ c) * 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;
   h *= 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 33;
-  return static_cast<std::uint32_t>(h);
+  return h;
 }
 
 const char16_t* ReadingTable::ReadingsAt(std::int32_t k) const {
@@ -70,7 +71,7 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
   const std::size_t text_size = size - (lf + 1);
   std::vector<ReadingTable::IndexEntry> index;
   index.reserve(count);
-  std::vector<std::uint32_t> hashes;
+  std::vector<std::uint64_t> hashes;
   hashes.reserve(count);
   std::size_t pos = 0;
   for (std::uint64_t k = 0; k < count; ++k) {
@@ -112,11 +113,17 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
   while (2 * slot_count < 3 * index.size()) slot_count *= 2;
   std::vector<ReadingTable::HashSlot> slots(slot_count);
   const std::size_t mask = slot_count - 1;
+  std::size_t filter_bits = 64;
+  while (filter_bits < 8 * index.size()) filter_bits *= 2;
+  std::vector<std::uint64_t> filter(filter_bits / 64);
   for (std::size_t k = 0; k < index.size(); ++k) {
+    const std::size_t bit = (hashes[k] >> 32) & (filter_bits - 1);
+    filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
     std::size_t i = hashes[k] & mask;
     while (slots[i].entry_plus_one != 0) i = (i + 1) & mask;
     ReadingTable::HashSlot& slot = slots[i];
     slot.entry_plus_one = static_cast<std::uint32_t>(k + 1);
+    slot.offset = index[k].offset;
     const char16_t* word = text + index[k].offset;
     std::size_t length = 0;
     while (word[length] != 0) ++length;
@@ -127,6 +134,7 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
 
   table.count = static_cast<std::int32_t>(count);
   table.slots = std::move(slots);
+  table.filter = std::move(filter);
   table.buffer = std::move(buffer);
   table.text = text;
   table.text_size = text_size;

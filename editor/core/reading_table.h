@@ -21,7 +21,7 @@ struct TableStatus {
 };
 
 // Hash of a word as the tables' word index takes it.
-std::uint32_t HashWord(std::u16string_view word);
+std::uint64_t HashWord(std::u16string_view word);
 
 // One reading table, decoded and indexed in place.
 //
@@ -40,17 +40,23 @@ struct ReadingTable {
   };
   std::vector<IndexEntry> index;
   // Open-addressed hash of the words. A slot holds an entry number plus one (0: empty), the
-  // word's length (kLongWord for one that long or longer) and its first kHeadUnits code units,
-  // so that a search compares most words without touching the text. The number of slots is a
-  // power of two, at least one and a half times the count.
-  static constexpr std::size_t kHeadUnits = 5;
+  // word's offset in `text`, its length (kLongWord for one that long or longer) and its first
+  // kHeadUnits code units, so that a search compares most words without touching the text and
+  // reaches the readings without the index. The number of slots is a power of two, at least
+  // one and a half times the count.
+  static constexpr std::size_t kHeadUnits = 3;
   static constexpr std::uint16_t kLongWord = 0xFFFF;
   struct HashSlot {
     std::uint32_t entry_plus_one = 0;
+    std::uint32_t offset = 0;
     std::uint16_t length = 0;
     char16_t head[kHeadUnits] = {};
   };
   std::vector<HashSlot> slots;
+  // One bit per hash value (its high half, modulo the bit count, a power of two at least eight
+  // times the count), set for each word: a word whose bit is clear is not in the table, which
+  // the small bit array answers without reaching into the larger slots.
+  std::vector<std::uint64_t> filter;
 
   bool loaded() const { return text != nullptr; }
   const char16_t* WordAt(std::int32_t k) const {
