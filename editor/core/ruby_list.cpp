@@ -83,10 +83,14 @@ RubyList::Node* RubyList::NodeById(std::int32_t id) const {
 
 void RubyList::SetNodeById(std::int32_t id, Node* node) {
   if (id >= 0 && static_cast<std::size_t>(id) < by_id_.size() + kIdSlack) {
-    if (static_cast<std::size_t>(id) >= by_id_.size()) {
-      by_id_.resize(static_cast<std::size_t>(id) + 1, nullptr);
+    if (static_cast<std::size_t>(id) == by_id_.size()) {
+      by_id_.push_back(node);
+    } else {
+      if (static_cast<std::size_t>(id) > by_id_.size()) {
+        by_id_.resize(static_cast<std::size_t>(id) + 1, nullptr);
+      }
+      by_id_[static_cast<std::size_t>(id)] = node;
     }
-    by_id_[static_cast<std::size_t>(id)] = node;
     if (!by_far_id_.empty()) by_far_id_.erase(id);
   } else {
     by_far_id_[id] = node;
@@ -199,10 +203,16 @@ void RubyList::Link(Node* node) {
     n->subtree_displacement += displacement;
     link = node->entry.start < n->entry.start ? &n->left : &n->right;
   }
-  Split(*link, node->entry.start, node->left, node->right);
+  if (!last_ || node->entry.start > last_->entry.start) {
+    // Appended after every entry: the whole subtree goes to the left, its sums unchanged.
+    node->left = *link;
+    node->right = nullptr;
+    last_ = node;
+  } else {
+    Split(*link, node->entry.start, node->left, node->right);
+  }
   Update(node);
   *link = node;
-  if (!last_ || node->entry.start > last_->entry.start) last_ = node;
   SetNodeById(node->entry.id, node);
   ++total_;
   if (node->entry.filled()) ++filled_;
