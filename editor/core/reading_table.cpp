@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvi {
 
 namespace {
@@ -34,6 +38,24 @@ void Reset(ReadingTable& table) {
   table.index.clear();
   table.slots.clear();
   table.filter.clear();
+}
+
+// The first position from pos on that holds an LF or a U+0000, or size when there is none.
+// Readings strings are long enough that comparing eight code units at a time pays.
+std::size_t LineEnd(const char16_t* text, std::size_t pos, std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  const __m128i zero = _mm_setzero_si128();
+  while (size - pos >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+    const unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, zero))));
+    if (m != 0) return pos + std::countr_zero(m) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < size && text[pos] != u'\n' && text[pos] != 0) ++pos;
+  return pos;
 }
 
 }  // namespace
@@ -87,7 +109,7 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
     hashes.push_back(HashWord(std::u16string_view(text + start, pos - start)));
     text[pos++] = 0;
     const std::size_t readings = pos;
-    while (pos < text_size && text[pos] != u'\n' && text[pos] != 0) ++pos;
+    pos = LineEnd(text, pos, text_size);
     if (pos >= text_size) return TableStatus::Error("the table ends inside entry " + std::to_string(k + 1));
     if (text[pos] == 0) return TableStatus::Error("entry " + std::to_string(k + 1) + " holds a U+0000");
     if (pos == readings) return TableStatus::Error("entry " + std::to_string(k + 1) + " has no readings");
