@@ -73,7 +73,7 @@ bool StoredEquals(const char16_t* stored, std::u16string_view key) {
 
 // The slot of the word in the table's hash, or nullptr when the table lacks it.
 const ReadingTable::HashSlot* FindSlot(const ReadingTable& table, std::u16string_view word) {
-  if (table.slots.empty() || word.empty()) return nullptr;
+  if (table.hash_slots.empty() || word.empty()) return nullptr;
   const std::uint64_t h = HashWord(word);
   const std::size_t bit = (h >> 32) & (table.filter.size() * 64 - 1);
   if ((table.filter[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return nullptr;
@@ -81,9 +81,9 @@ const ReadingTable::HashSlot* FindSlot(const ReadingTable& table, std::u16string
       word.size() < ReadingTable::kLongWord ? word.size() : ReadingTable::kLongWord);
   const std::size_t head =
       word.size() < ReadingTable::kHeadUnits ? word.size() : ReadingTable::kHeadUnits;
-  const std::size_t mask = table.slots.size() - 1;
+  const std::size_t mask = table.hash_slots.size() - 1;
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-    const ReadingTable::HashSlot& slot = table.slots[i];
+    const ReadingTable::HashSlot& slot = table.hash_slots[i];
     if (slot.entry_plus_one == 0) return nullptr;
     if (slot.length != length) continue;
     if (std::char_traits<char16_t>::compare(slot.head, word.data(), head) != 0) continue;

@@ -36,7 +36,7 @@ void Reset(ReadingTable& table) {
   table.text = nullptr;
   table.text_size = 0;
   table.index.clear();
-  table.slots.clear();
+  table.hash_slots.clear();
   table.filter.clear();
 }
 
@@ -133,7 +133,7 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
   // At most two thirds of the slots are taken, so that probes stay short.
   std::size_t slot_count = 16;
   while (2 * slot_count < 3 * index.size()) slot_count *= 2;
-  std::vector<ReadingTable::HashSlot> slots(slot_count);
+  std::vector<ReadingTable::HashSlot> hash_slots(slot_count);
   const std::size_t mask = slot_count - 1;
   std::size_t filter_bits = 64;
   while (filter_bits < 8 * index.size()) filter_bits *= 2;
@@ -142,8 +142,8 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
     const std::size_t bit = (hashes[k] >> 32) & (filter_bits - 1);
     filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
     std::size_t i = hashes[k] & mask;
-    while (slots[i].entry_plus_one != 0) i = (i + 1) & mask;
-    ReadingTable::HashSlot& slot = slots[i];
+    while (hash_slots[i].entry_plus_one != 0) i = (i + 1) & mask;
+    ReadingTable::HashSlot& slot = hash_slots[i];
     slot.entry_plus_one = static_cast<std::uint32_t>(k + 1);
     slot.offset = index[k].offset;
     const char16_t* word = text + index[k].offset;
@@ -155,7 +155,7 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
   }
 
   table.count = static_cast<std::int32_t>(count);
-  table.slots = std::move(slots);
+  table.hash_slots = std::move(hash_slots);
   table.filter = std::move(filter);
   table.buffer = std::move(buffer);
   table.text = text;

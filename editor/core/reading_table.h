@@ -52,7 +52,7 @@ struct ReadingTable {
     std::uint16_t length = 0;
     char16_t head[kHeadUnits] = {};
   };
-  std::vector<HashSlot> slots;
+  std::vector<HashSlot> hash_slots;
   // One bit per hash value (its high half, modulo the bit count, a power of two at least eight
   // times the count), set for each word: a word whose bit is clear is not in the table, which
   // the small bit array answers without reaching into the larger slots.
