@@ -93,8 +93,6 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
   const std::size_t text_size = size - (lf + 1);
   std::vector<ReadingTable::IndexEntry> index;
   index.reserve(count);
-  std::vector<std::uint64_t> hashes;
-  hashes.reserve(count);
   std::size_t pos = 0;
   for (std::uint64_t k = 0; k < count; ++k) {
     const std::size_t start = pos;
@@ -106,7 +104,6 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
     if (text[pos] != u':' || pos == start) {
       return TableStatus::Error("entry " + std::to_string(k + 1) + " is not word:readings");
     }
-    hashes.push_back(HashWord(std::u16string_view(text + start, pos - start)));
     text[pos++] = 0;
     const std::size_t readings = pos;
     pos = LineEnd(text, pos, text_size);
@@ -138,20 +135,38 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
   std::size_t filter_bits = 64;
   while (filter_bits < 8 * index.size()) filter_bits *= 2;
   std::vector<std::uint64_t> filter(filter_bits / 64);
+  // The slots are written in table order, at places scattered over the whole array: each
+  // word is hashed and its slot fetched some entries ahead, so that the writes do not wait on
+  // memory one by one.
+  constexpr std::size_t kAhead = 16;
+  struct Word {
+    std::uint64_t hash = 0;
+    std::size_t length = 0;
+  };
+  Word ahead[kAhead];
+  const auto look = [&](std::size_t k) {
+    const char16_t* word = text + index[k].offset;
+    Word w;
+    while (word[w.length] != 0) ++w.length;
+    w.hash = HashWord(std::u16string_view(word, w.length));
+    __builtin_prefetch(&hash_slots[w.hash & mask], 1);
+    return w;
+  };
+  for (std::size_t k = 0; k < kAhead && k < index.size(); ++k) ahead[k] = look(k);
   for (std::size_t k = 0; k < index.size(); ++k) {
-    const std::size_t bit = (hashes[k] >> 32) & (filter_bits - 1);
+    const Word w = ahead[k % kAhead];
+    if (k + kAhead < index.size()) ahead[k % kAhead] = look(k + kAhead);
+    const std::size_t bit = (w.hash >> 32) & (filter_bits - 1);
     filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    std::size_t i = hashes[k] & mask;
+    std::size_t i = w.hash & mask;
     while (hash_slots[i].entry_plus_one != 0) i = (i + 1) & mask;
     ReadingTable::HashSlot& slot = hash_slots[i];
     slot.entry_plus_one = static_cast<std::uint32_t>(k + 1);
     slot.offset = index[k].offset;
-    const char16_t* word = text + index[k].offset;
-    std::size_t length = 0;
-    while (word[length] != 0) ++length;
     slot.length = static_cast<std::uint16_t>(
-        length < ReadingTable::kLongWord ? length : ReadingTable::kLongWord);
-    for (std::size_t u = 0; u < ReadingTable::kHeadUnits && u < length; ++u) slot.head[u] = word[u];
+        w.length < ReadingTable::kLongWord ? w.length : ReadingTable::kLongWord);
+    const char16_t* word = text + index[k].offset;
+    for (std::size_t u = 0; u < ReadingTable::kHeadUnits && u < w.length; ++u) slot.head[u] = word[u];
   }
 
   table.count = static_cast<std::int32_t>(count);
