@@ -115,21 +115,23 @@ void Reserve(String& s, std::size_t size) {
 
 // --- UTF-16 by our own code -------------------------------------------------------------------
 
-// Little- or big-endian code units from bytes; an odd final byte becomes the low (LE) or high
-// (BE) byte of a last code unit.
+// Little- or big-endian code units from bytes, appended to out; an odd final byte becomes the
+// low (LE) or high (BE) byte of a last code unit.
 void DecodeUtf16(std::string_view bytes, bool big_endian, std::u16string& out) {
   const std::size_t n = bytes.size();
-  out.resize((n + 1) / 2);
+  const std::size_t base = out.size();
+  out.resize(base + (n + 1) / 2);
+  char16_t* const q = out.data() + base;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t pairs = n / 2;
   for (std::size_t i = 0; i < pairs; ++i) {
     const unsigned a = p[2 * i];
     const unsigned b = p[2 * i + 1];
-    out[i] = static_cast<char16_t>(big_endian ? (a << 8 | b) : (b << 8 | a));
+    q[i] = static_cast<char16_t>(big_endian ? (a << 8 | b) : (b << 8 | a));
   }
   if (n % 2 != 0) {
     const unsigned last = p[n - 1];
-    out[pairs] = static_cast<char16_t>(big_endian ? last << 8 : last);
+    q[pairs] = static_cast<char16_t>(big_endian ? last << 8 : last);
   }
 }
 
@@ -217,25 +219,32 @@ void EncodeUtf8(std::u16string_view text, std::string& out) {
 
 // --- UTF-8 input by our own code ---------------------------------------------------------------
 
-// Decodes well-formed UTF-8 into out, up to the first zero byte. False, with out in any state,
-// at the first ill-formed sequence: such input goes through ICU whole, whose replacement rules
-// then apply, so that every result is ICU's.
-bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
+// Decodes the well-formed UTF-8 at the start of bytes, appending it to out. Answers how many
+// bytes that took: all of them; or up to the first zero byte (the end of the text; *nul is then
+// set); or up to the first sequence that is ill-formed or cut off by the end of bytes. Such input
+// goes through ICU from there, whose replacement rules then apply, so that every result is ICU's.
+std::size_t DecodeUtf8Prefix(std::string_view bytes, std::u16string& out, bool* nul) {
   constexpr std::size_t kPiece = 16 * 1024;
   char16_t piece[kPiece + 2];
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* p = begin;
   const auto* const end = p + bytes.size();
-  Reserve(out, bytes.size());
+  *nul = false;
+  Reserve(out, out.size() + bytes.size());
   auto trail = [](unsigned char b) { return (b & 0xC0) == 0x80; };
   while (p < end) {
     char16_t* q = piece;
     char16_t* const q_end = piece + kPiece;
+    const auto stop = [&] {
+      out.append(piece, static_cast<std::size_t>(q - piece));
+      return static_cast<std::size_t>(p - begin);
+    };
     while (p < end && q < q_end) {
       const unsigned b = *p;
       if (b < 0x80) {
         if (b == 0) {  // the end of the text
-          out.append(piece, static_cast<std::size_t>(q - piece));
-          return true;
+          *nul = true;
+          return stop();
         }
         *q++ = static_cast<char16_t>(b);
         ++p;
@@ -254,29 +263,36 @@ bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
       }
       const std::ptrdiff_t left = end - p;
       if (b >= 0xC2 && b <= 0xDF) {
-        if (left < 2 || !trail(p[1])) return false;
+        if (left < 2 || !trail(p[1])) return stop();
         *q++ = static_cast<char16_t>((b & 0x1F) << 6 | (p[1] & 0x3F));
         p += 2;
       } else if (b >= 0xE0 && b <= 0xEF) {
-        if (left < 3 || !trail(p[1]) || !trail(p[2])) return false;
-        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] > 0x9F)) return false;
+        if (left < 3 || !trail(p[1]) || !trail(p[2])) return stop();
+        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] > 0x9F)) return stop();
         *q++ = static_cast<char16_t>((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
         p += 3;
       } else if (b >= 0xF0 && b <= 0xF4) {
-        if (left < 4 || !trail(p[1]) || !trail(p[2]) || !trail(p[3])) return false;
-        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F)) return false;
+        if (left < 4 || !trail(p[1]) || !trail(p[2]) || !trail(p[3])) return stop();
+        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F)) return stop();
         const std::uint32_t c = (b & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 |
                                 (p[3] & 0x3F);
         *q++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
         *q++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         p += 4;
       } else {
-        return false;
+        return stop();
       }
     }
     out.append(piece, static_cast<std::size_t>(q - piece));
   }
-  return true;
+  return bytes.size();
+}
+
+// Decodes well-formed UTF-8 into out, up to the first zero byte. False, with out in any state,
+// at the first ill-formed sequence.
+bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
+  bool nul = false;
+  return DecodeUtf8Prefix(bytes, out, &nul) == bytes.size() || nul;
 }
 
 // --- control characters of the IBM-derived converters ----------------------------------------
@@ -344,14 +360,19 @@ class DoubleByteTable {
     const unsigned char* stop;  // where decoding stopped
     std::size_t units;          // how many UTF-16 units were written
     bool nul;                   // stopped at a zero byte, the end of the text
+    bool uncovered;             // stopped at bytes the tables do not cover
   };
 
   // Decodes the bytes from p on into q until limit (a pair that begins before limit is taken
   // whole, within end), or until the first zero byte, the only byte that decodes to U+0000 and
-  // the end of the text. Nothing when the tables do not cover the bytes.
-  std::optional<Extent> DecodePiece(const unsigned char* p, const unsigned char* limit,
-                                    const unsigned char* end, char16_t* q) const {
+  // the end of the text, or until the first bytes the tables do not cover (a pair cut off by
+  // end among them).
+  Extent DecodePiece(const unsigned char* p, const unsigned char* limit, const unsigned char* end,
+                     char16_t* q) const {
     char16_t* const q0 = q;
+    const auto stop = [&](bool nul, bool uncovered) {
+      return Extent{p, static_cast<std::size_t>(q - q0), nul, uncovered};
+    };
     while (p < limit) {
       const unsigned b = *p;
       const char16_t single = single_[b];
@@ -367,34 +388,46 @@ class DoubleByteTable {
         }
         continue;
       }
-      if (b == 0) return Extent{p, static_cast<std::size_t>(q - q0), true};
-      if (end - p < 2) return std::nullopt;
+      if (b == 0) return stop(true, false);
+      if (end - p < 2) return stop(false, true);
       const char16_t pair = pair_[b << 8 | p[1]];
-      if (pair == 0) return std::nullopt;
+      if (pair == 0) return stop(false, true);
       *q++ = pair;
       p += 2;
     }
-    return Extent{p, static_cast<std::size_t>(q - q0), false};
+    return stop(false, false);
+  }
+
+  // Decodes what the tables cover at the start of bytes, appending it to out, and answers how
+  // many bytes that took: all of them, or up to the first zero byte (*nul is then set), or up
+  // to the first bytes the tables do not cover. Works piece by piece through a small buffer,
+  // so that the text itself is written once, by appending.
+  std::size_t DecodePrefix(std::string_view bytes, std::u16string& out, bool* nul) const {
+    constexpr std::size_t kPiece = 16 * 1024;
+    char16_t piece[kPiece + 1];
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = begin;
+    const auto* const end = p + bytes.size();
+    *nul = false;
+    Reserve(out, out.size() + bytes.size());
+    while (p < end) {
+      const auto* const limit = end - p > static_cast<std::ptrdiff_t>(kPiece) ? p + kPiece : end;
+      const Extent extent = DecodePiece(p, limit, end, piece);
+      out.append(piece, extent.units);
+      p = extent.stop;
+      if (extent.nul || extent.uncovered) {
+        *nul = extent.nul;
+        break;
+      }
+    }
+    return static_cast<std::size_t>(p - begin);
   }
 
   // Decodes the text of bytes (up to the first zero byte) into out; false, with out in any
-  // state, when the tables do not cover it. Works piece by piece through a small buffer, so
-  // that the text itself is written once, by appending.
+  // state, when the tables do not cover it.
   bool DecodeAll(std::string_view bytes, std::u16string& out) const {
-    constexpr std::size_t kPiece = 16 * 1024;
-    char16_t piece[kPiece + 1];
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    Reserve(out, bytes.size());
-    while (p < end) {
-      const auto* const limit = end - p > static_cast<std::ptrdiff_t>(kPiece) ? p + kPiece : end;
-      const std::optional<Extent> extent = DecodePiece(p, limit, end, piece);
-      if (!extent) return false;
-      out.append(piece, extent->units);
-      if (extent->nul) break;
-      p = extent->stop;
-    }
-    return true;
+    bool nul = false;
+    return DecodePrefix(bytes, out, &nul) == bytes.size() || nul;
   }
 
  private:
@@ -800,6 +833,109 @@ bool EncodeText(CodePage cp, std::u16string_view text, std::string& out, std::si
   }
   if (substituted != nullptr) *substituted = substitutions;
   return !out.empty();
+}
+
+struct TextDecoder::State {
+  const CodePageEntry* entry = nullptr;
+  const DoubleByteTable* table = nullptr;  // the tables of a double-byte code page
+  bool own_code = false;                   // UTF-8 or a table decode well-formed text
+  ConverterPtr icu;                        // opened on first use
+  bool icu_holds_bytes = false;            // ICU keeps the start of a character
+  std::string carry;                       // the start of a character cut off by a piece
+  bool ended = false;
+  std::size_t replaced = 0;
+
+  // Decodes bytes through ICU, which keeps the start of a character cut off at the end (unless
+  // last) for the next piece.
+  void DecodeWithIcu(std::string_view bytes, bool last, std::u16string& out) {
+    if (!icu) {
+      icu = OpenConverter(*entry);
+      UErrorCode err = U_ZERO_ERROR;
+      if (icu) {
+        ucnv_setToUCallBack(icu.get(), SubstituteReplacementCharacter, &replaced, nullptr,
+                            nullptr, &err);
+      }
+      if (!icu || U_FAILURE(err)) {
+        icu.reset();
+        ended = true;
+        return;
+      }
+    }
+    const std::size_t from = out.size();
+    UChar piece[16 * 1024];
+    const char* src = bytes.data();
+    const char* const src_end = src + bytes.size();
+    for (;;) {
+      UChar* dst = piece;
+      UErrorCode err = U_ZERO_ERROR;
+      ucnv_toUnicode(icu.get(), &dst, piece + std::size(piece), &src, src_end, nullptr, last,
+                     &err);
+      out.append(reinterpret_cast<const char16_t*>(piece), static_cast<std::size_t>(dst - piece));
+      if (err != U_BUFFER_OVERFLOW_ERROR) break;
+    }
+    if (RotatesControls(entry->number)) {
+      for (std::size_t k = from; k < out.size(); ++k) out[k] = UnrotateDecoded(out[k]);
+    }
+    UErrorCode err = U_ZERO_ERROR;
+    icu_holds_bytes = !last && ucnv_toUCountPending(icu.get(), &err) > 0;
+  }
+};
+
+TextDecoder::TextDecoder(CodePage cp) : state_(std::make_unique<State>()) {
+  state_->entry = FindEntry(cp);
+  if (state_->entry == nullptr) return;
+  state_->table = DoubleByteTable::For(*state_->entry);
+  state_->own_code = cp == kCodePageUtf8 || state_->table != nullptr;
+}
+
+TextDecoder::~TextDecoder() = default;
+
+bool TextDecoder::ok() const { return state_->entry != nullptr; }
+bool TextDecoder::ended() const { return state_->ended; }
+std::size_t TextDecoder::replaced() const { return state_->replaced; }
+
+void TextDecoder::Decode(std::string_view bytes, bool last, std::u16string& out) {
+  State& s = *state_;
+  if (s.entry == nullptr || s.ended) return;
+  std::string joined;
+  if (!s.carry.empty()) {
+    joined = std::move(s.carry);
+    s.carry.clear();
+    joined.append(bytes);
+    bytes = joined;
+  }
+  const std::size_t from = out.size();
+  const CodePage cp = s.entry->number;
+  if (cp == kCodePageUtf16Le || cp == kCodePageUtf16Be) {
+    const std::size_t whole = last ? bytes.size() : bytes.size() & ~std::size_t{1};
+    DecodeUtf16(bytes.substr(0, whole), cp == kCodePageUtf16Be, out);
+    s.carry.assign(bytes.substr(whole));
+  } else {
+    if (s.own_code && !s.icu_holds_bytes) {
+      bool nul = false;
+      const std::size_t done = cp == kCodePageUtf8 ? DecodeUtf8Prefix(bytes, out, &nul)
+                                                   : s.table->DecodePrefix(bytes, out, &nul);
+      if (nul) {
+        s.ended = true;
+        return;
+      }
+      bytes.remove_prefix(done);
+      // What stopped the tables near the end may be a character the next piece completes.
+      constexpr std::size_t kLongestCharacter = 4;
+      if (!last && bytes.size() < kLongestCharacter) {
+        s.carry.assign(bytes);
+        return;
+      }
+    }
+    if (!bytes.empty() || (last && s.icu)) s.DecodeWithIcu(bytes, last, out);
+  }
+  // The text ends at its first U+0000.
+  const std::size_t nul = out.find(u'\0', from);
+  if (nul != std::u16string::npos) {
+    out.resize(nul);
+    s.ended = true;
+    s.carry.clear();
+  }
 }
 
 }  // namespace common

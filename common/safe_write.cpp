@@ -73,61 +73,94 @@ SafeWriteResult Fail(SafeWriteError error, int error_number, const std::string& 
 
 }  // namespace
 
-SafeWriteResult WriteFileReplacing(const std::string& path, std::string_view data) {
-  std::string target;
-  if (path.empty()) return Fail(SafeWriteError::CannotCreate, ENOENT, path);
-  if (!FollowLinks(path, target)) return Fail(SafeWriteError::CannotCreate, errno, path);
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+void ReplacingFile::Abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+    fd_ = -1;
+  }
+  temp_.clear();
+}
+
+SafeWriteResult ReplacingFile::Fail(SafeWriteError error, int error_number) {
+  Abandon();
+  return common::Fail(error, error_number, target_);
+}
+
+SafeWriteResult ReplacingFile::Open(const std::string& path) {
+  target_ = path;
+  if (path.empty()) return Fail(SafeWriteError::CannotCreate, ENOENT);
+  if (!FollowLinks(path, target_)) return Fail(SafeWriteError::CannotCreate, errno);
 
   struct stat existing;
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  const bool exists = ::stat(target_.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
-    return Fail(SafeWriteError::NotAFile, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL, target);
+    return Fail(SafeWriteError::NotAFile, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
   }
 
-  std::string temp = Folder(target) + "/." + BaseName(target) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Fail(SafeWriteError::CannotCreate, errno, target);
+  std::string temp = Folder(target_) + "/." + BaseName(target_) + ".XXXXXX";
+  fd_ = ::mkstemp(temp.data());
+  if (fd_ < 0) return Fail(SafeWriteError::CannotCreate, errno);
+  temp_ = std::move(temp);
 
   // mkstemp makes the file private; give it the permissions of the file it replaces, or those
   // a new file would get.
   if (exists) {
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
       // Only the owner or the super-user may give a file away; keep ours then.
     }
-    ::fchmod(fd, existing.st_mode & 07777);
+    ::fchmod(fd_, existing.st_mode & 07777);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd_, 0666 & ~mask);
   }
+  SafeWriteResult ok;
+  ok.target = target_;
+  return ok;
+}
 
-  SafeWriteError error = SafeWriteError::None;
-  int saved = 0;
-  if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
-    error = SafeWriteError::CannotWrite;
-    saved = errno;
+void ReplacingFile::Write(std::string_view bytes) {
+  if (fd_ >= 0 && write_errno_ == 0 && !WriteAll(fd_, bytes)) write_errno_ = errno;
+}
+
+SafeWriteResult ReplacingFile::Commit() {
+  if (fd_ < 0) return common::Fail(SafeWriteError::CannotCreate, EBADF, target_);
+  if (write_errno_ != 0) return Fail(SafeWriteError::CannotWrite, write_errno_);
+  if (::fsync(fd_) != 0) return Fail(SafeWriteError::CannotWrite, errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    const int saved = errno;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return common::Fail(SafeWriteError::CannotWrite, saved, target_);
   }
-  if (::close(fd) != 0 && error == SafeWriteError::None) {
-    error = SafeWriteError::CannotWrite;
-    saved = errno;
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return common::Fail(SafeWriteError::CannotReplace, saved, target_);
   }
-  if (error == SafeWriteError::None && std::rename(temp.c_str(), target.c_str()) != 0) {
-    error = SafeWriteError::CannotReplace;
-    saved = errno;
-  }
-  if (error != SafeWriteError::None) {
-    ::unlink(temp.c_str());
-    return Fail(error, saved, target);
-  }
+  temp_.clear();
   // Make the rename itself durable; a folder that cannot be opened or synced changes nothing.
-  const int dir = ::open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(Folder(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
   SafeWriteResult ok;
-  ok.target = target;
+  ok.target = target_;
   return ok;
+}
+
+SafeWriteResult WriteFileReplacing(const std::string& path, std::string_view data) {
+  ReplacingFile file;
+  if (SafeWriteResult opened = file.Open(path); !opened.ok()) return opened;
+  file.Write(data);
+  return file.Commit();
 }
 
 std::string DescribeWriteFailure(const SafeWriteResult& result) {

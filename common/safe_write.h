@@ -31,6 +31,37 @@ struct SafeWriteResult {
 // On failure the temporary file is removed again.
 SafeWriteResult WriteFileReplacing(const std::string& path, std::string_view data);
 
+// Writes a file piece by piece with the guarantee of WriteFileReplacing: the pieces go to a new
+// file beside the destination, which is flushed to the disk and renamed over the destination only
+// by Commit. Destroying an uncommitted file removes the new file again.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Follows the links of path and makes the new file, with the permissions WriteFileReplacing
+  // gives it.
+  SafeWriteResult Open(const std::string& path);
+  // Appends bytes; after a failure nothing more is written, and Commit reports the failure.
+  void Write(std::string_view bytes);
+  // Flushes the new file and moves it over the destination; on failure it is removed.
+  SafeWriteResult Commit();
+  // Removes the new file; the destination stays as it was.
+  void Abandon();
+  // The new file, while it exists (to remove it from a signal handler).
+  const std::string& temporary_path() const { return temp_; }
+
+ private:
+  SafeWriteResult Fail(SafeWriteError error, int error_number);
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  int write_errno_ = 0;  // of the first failed write
+};
+
 // One line for the user: what went wrong and the system's reason, e.g.
 // "cannot create a file in /home/me/ro: Permission denied".
 std::string DescribeWriteFailure(const SafeWriteResult& result);

@@ -86,6 +86,21 @@ void CompareWithIcu(std::string_view bytes) {
   }
 }
 
+// Read in pieces (cut at every step-th byte), a text decodes as it does whole.
+void CompareInPieces(common::CodePage cp, std::string_view bytes, std::size_t step) {
+  std::u16string whole;
+  std::size_t whole_replaced = 0;
+  common::DecodeBytes(cp, bytes, whole, &whole_replaced);
+  common::TextDecoder decoder(cp);
+  std::u16string pieces;
+  for (std::size_t at = 0; at < bytes.size(); at += step) {
+    decoder.Decode(bytes.substr(at, step), false, pieces);
+  }
+  decoder.Decode({}, true, pieces);
+  Check(pieces == whole);
+  Check(decoder.ended() || decoder.replaced() == whole_replaced);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data + 3), size - 3);
 
   CompareWithIcu(bytes);
+  CompareInPieces(settings.source_code_page, bytes, 1 + data[0] % 7);
 
   NullLog log;
   const auto text = quenlite::DecodeSource(bytes, settings, log);

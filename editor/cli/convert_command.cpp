@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/charset_detect.h"
 #include "common/tag_type.h"
+#include "editor/cli/input_reader.h"
 #include "editor/core/export_generator.h"
 #include "editor/core/export_options.h"
 #include "editor/core/markup_parser.h"
@@ -67,98 +67,6 @@ bool Lookup(const std::pair<const char*, Enum> (&names)[N], const std::string& o
   return false;
 }
 
-bool ReadAll(const std::string& path, std::string& bytes, std::string& error) {
-  std::FILE* f = path.empty() ? stdin : std::fopen(path.c_str(), "rb");
-  const std::string name = path.empty() ? std::string("standard input") : path;
-  if (!f) {
-    error = "cannot open " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  // A regular file is read into a string of its size, not one grown by doubling.
-  struct stat st {};
-  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
-  }
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  const int saved = errno;
-  if (f != stdin) std::fclose(f);
-  if (failed) {
-    error = "cannot read " + name + ": " + std::strerror(saved);
-    return false;
-  }
-  return true;
-}
-
-void DecodeUtf16(std::string_view bytes, bool big_endian, std::u16string& out) {
-  out.resize(bytes.size() / 2);
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    const auto b0 = static_cast<unsigned char>(bytes[2 * k]);
-    const auto b1 = static_cast<unsigned char>(bytes[2 * k + 1]);
-    out[k] = static_cast<char16_t>(big_endian ? (b0 << 8) | b1 : (b1 << 8) | b0);
-  }
-}
-
-// Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or
-// code points above U+10FFFF.
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    std::uint32_t cp;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-// Code pages that can hold U+FFFD themselves; for every other one a U+FFFD in the decoded text
-// stands for bytes the code page could not decode.
-bool CanHoldReplacementCharacter(common::CodePage cp) {
-  return cp == common::kCodePageUtf8 || cp == 54936 || cp == 65000 || cp == 12000 ||
-         cp == 12001;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // The temporary file being written, removed by the handler of SIGINT and SIGTERM so that an
 // interrupted run leaves nothing behind. Only async-signal-safe calls touch it there.
 char g_temp_path[PATH_MAX + 16];
@@ -203,35 +111,12 @@ void InstallRemovalHandlers() {
   }
 }
 
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file that writing to path reaches: symbolic links are followed, also to a target that
-// does not exist yet, so that the link stays and its target gets the output. False for a loop
-// of links.
-bool FollowLinks(std::string& path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0) return true;
-    target.resize(static_cast<std::size_t>(n));
-    path = target.front() == '/' ? target : ParentFolder(path) + "/" + target;
-  }
-  return false;
-}
-
 }  // namespace
 
 OutputStream::~OutputStream() {
-  if (fd_ >= 0 && to_file_) {
-    ::close(fd_);
+  if (to_file_) {
     SignalsHeld held;
-    ::unlink(temp_.c_str());
+    file_.Abandon();  // an unfinished write
     g_temp_exists = 0;
   }
 }
@@ -248,55 +133,44 @@ bool OutputStream::Open(const ConvertOptions& options, std::string& error) {
   to_file_ = !options.output_path.empty();
   if (!to_file_) {
     name_ = "standard output";
-    fd_ = STDOUT_FILENO;
     return true;
   }
   name_ = options.output_path;
-  path_ = options.output_path;
-  if (!FollowLinks(path_)) return Fail(ELOOP, error);
-  // A file that is replaced keeps its permissions; a new one gets those a new file would get.
-  mode_t mode = 0;
-  struct stat existing {};
-  if (::stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  temp_ = path_ + ".XXXXXX";
-  if (temp_.size() >= sizeof g_temp_path) return Fail(ENAMETOOLONG, error);
   InstallRemovalHandlers();
-  {
-    SignalsHeld held;
-    fd_ = ::mkstemp(temp_.data());
-    if (fd_ < 0) return Fail(errno, error);
-    std::memcpy(g_temp_path, temp_.c_str(), temp_.size() + 1);
-    g_temp_exists = 1;
+  SignalsHeld held;
+  const common::SafeWriteResult opened = file_.Open(options.output_path);
+  if (!opened.ok()) return Fail(opened.error_number, error);
+  const std::string& temp = file_.temporary_path();
+  if (temp.size() >= sizeof g_temp_path) {
+    file_.Abandon();
+    return Fail(ENAMETOOLONG, error);
   }
-  ::fchmod(fd_, mode);
-  WriteBytes("\xFF\xFE");
+  std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
+  g_temp_exists = 1;
+  file_.Write("\xFF\xFE");
   return true;
-}
-
-void OutputStream::WriteBytes(std::string_view bytes) {
-  if (errno_ == 0 && !WriteAll(fd_, bytes)) errno_ = errno;
 }
 
 void OutputStream::Write(std::u16string_view piece) {
   if (errno_ != 0 || encode_failed_ || piece.empty()) return;
-  bytes_.clear();
-  if (to_file_) {
-    bytes_.reserve(2 * piece.size());
-    for (char16_t c : piece) {
-      bytes_.push_back(static_cast<char>(c & 0xFF));
-      bytes_.push_back(static_cast<char>(c >> 8));
-    }
-  } else if (!common::EncodeText(common::kCodePageUtf8, piece, bytes_)) {
+  if (!common::EncodeText(to_file_ ? common::kCodePageUtf16Le : common::kCodePageUtf8, piece,
+                          bytes_)) {
     encode_failed_ = true;
     return;
   }
-  WriteBytes(bytes_);
+  if (to_file_) {
+    file_.Write(bytes_);
+    return;
+  }
+  for (std::string_view rest = bytes_; !rest.empty();) {
+    const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      errno_ = n < 0 ? errno : ENOSPC;
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 bool OutputStream::Finish(std::string& error) {
@@ -305,15 +179,10 @@ bool OutputStream::Finish(std::string& error) {
     return false;
   }
   if (!to_file_) return errno_ == 0 || Fail(errno_, error);
-  int saved = errno_;
-  if (saved == 0 && ::fsync(fd_) != 0) saved = errno;
-  if (::close(fd_) != 0 && saved == 0) saved = errno;
-  fd_ = -1;
   SignalsHeld held;
-  if (saved == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) saved = errno;
-  if (saved != 0) ::unlink(temp_.c_str());
+  const common::SafeWriteResult committed = file_.Commit();
   g_temp_exists = 0;
-  return saved == 0 || Fail(saved, error);
+  return committed.ok() || Fail(committed.error_number, error);
 }
 
 bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& options,
@@ -388,55 +257,6 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
   return true;
 }
 
-namespace {
-
-// Every line end (CR LF, CR or LF) as CR LF, in place: the text grows by one for every lone CR
-// or LF, filled from the back, so no second copy of a large text is made.
-void NormaliseLineEndsInPlace(std::u16string& text) {
-  std::size_t lone = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r') {
-      if (i + 1 < text.size() && text[i + 1] == u'\n') {
-        ++i;
-      } else {
-        ++lone;
-      }
-    } else if (text[i] == u'\n') {
-      ++lone;
-    }
-  }
-  if (lone == 0) return;
-  std::size_t from = text.size();
-  std::size_t to = text.size() + lone;
-  text.resize(to);
-  while (from > 0) {
-    const char16_t c = text[--from];
-    if (c == u'\n') {
-      text[--to] = u'\n';
-      text[--to] = u'\r';
-      if (from > 0 && text[from - 1] == u'\r') --from;
-    } else if (c == u'\r') {
-      text[--to] = u'\n';
-      text[--to] = u'\r';
-    } else {
-      text[--to] = c;
-    }
-  }
-}
-
-// The number of UTF-16 code units that well-formed UTF-8 decodes to.
-std::size_t Utf16Length(std::string_view utf8) {
-  std::size_t n = 0;
-  for (const char b : utf8) {
-    const auto u = static_cast<unsigned char>(b);
-    if ((u & 0xC0) != 0x80) ++n;  // a character starts with a byte that continues none
-    if (u >= 0xF0) ++n;           // four bytes make a surrogate pair
-  }
-  return n;
-}
-
-}  // namespace
-
 std::u16string NormaliseLineEnds(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size() + text.size() / 16);
@@ -455,63 +275,16 @@ std::u16string NormaliseLineEnds(std::u16string_view text) {
 }
 
 bool ReadInputText(const ConvertOptions& options, std::u16string& text, std::string& error) {
-  std::string bytes;
-  if (!ReadAll(options.input_path, bytes, error)) return false;
-  const std::string name = options.input_path.empty() ? "standard input" : options.input_path;
-  std::string_view view = bytes;
-  std::u16string decoded;
-  const bool le_signature = view.starts_with("\xFF\xFE");
-  const bool be_signature = view.starts_with("\xFE\xFF");
-  common::CodePage cp = options.code_page;
-  if (options.detect_code_page && !le_signature && !be_signature && !view.empty()) {
-    const auto detected = common::DetectCodePage(view);
-    if (!detected) {
-      error = "cannot tell the code page of " + name + "; give it with --encoding CP";
-      return false;
-    }
-    cp = detected->code_page;
-  }
-  if (le_signature || be_signature || cp == common::kCodePageUtf16Le ||
-      cp == common::kCodePageUtf16Be) {
-    const bool big_endian = be_signature || (!le_signature && cp == common::kCodePageUtf16Be);
-    if (le_signature || be_signature) view.remove_prefix(2);
-    if (view.size() % 2 != 0) {
-      error = name + " is not UTF-16: it has an odd number of bytes";
-      return false;
-    }
-    DecodeUtf16(view, big_endian, decoded);
-  } else {
-    if (cp == common::kCodePageUtf8 && view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-    if (view.find('\0') != std::string_view::npos) {
-      error = name + " holds a NUL byte: not a text in code page " + std::to_string(cp);
-      return false;
-    }
-    // Undecodable bytes come out as U+FFFD, or as the substitute control character U+001A
-    // in code pages that have no U+FFFD; either means the input is not in this code page.
-    const bool bad_utf8 = cp == common::kCodePageUtf8 && !IsValidUtf8(view);
-    if (cp == common::kCodePageUtf8 && !bad_utf8) {
-      // Room for the text and for a CR before every LF, so that nothing is copied to grow it.
-      decoded.reserve(Utf16Length(view) + static_cast<std::size_t>(
-                                              std::count(view.begin(), view.end(), '\n')));
-    }
-    const bool decoded_ok = view.empty() || common::DecodeBytes(cp, view, decoded);
-    const auto substitutes = std::count(decoded.begin(), decoded.end(), u'\u001A');
-    if (bad_utf8 || !decoded_ok ||
-        (!CanHoldReplacementCharacter(cp) &&
-         (decoded.find(u'\uFFFD') != std::u16string::npos ||
-          substitutes > std::count(view.begin(), view.end(), '\x1A')))) {
-      error = "cannot decode " + name + " in code page " + std::to_string(cp);
-      return false;
-    }
-  }
-  if (decoded.find(u'\0') != std::u16string::npos) {
-    error = name + " holds a NUL character: not a text";
-    return false;
-  }
-  std::string().swap(bytes);
-  NormaliseLineEndsInPlace(decoded);
-  text = std::move(decoded);
-  return true;
+  InputReader reader(options);
+  if (!reader.Open(error)) return false;
+  text.clear();
+  // Room for a text of one unit a byte and a CR before some of its LFs: most texts grow no
+  // further, and what is reserved but never filled costs no memory.
+  const std::uint64_t size = reader.file_size();
+  text.reserve(static_cast<std::size_t>(size + size / 8));
+  std::u16string block;
+  while (reader.Next(block, error)) text += block;
+  return error.empty();
 }
 
 namespace {

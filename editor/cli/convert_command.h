@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/codepages.h"
+#include "common/safe_write.h"
 #include "editor/core/compact_annotations.h"
 #include "editor/core/export_options.h"
 #include "editor/core/ruby_list.h"
@@ -72,7 +73,8 @@ std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
 // Writes the result as it is made: UTF-8 on standard output, or with an output path the file
 // that the Export dialog saves (FF FE, then UTF-16LE). A file is written as a temporary file
 // beside its destination and then moved over it, so a failed write leaves an existing file
-// untouched; SIGINT and SIGTERM remove the temporary file. An output path that is a symbolic
+// untouched (common::ReplacingFile does it); SIGINT and SIGTERM remove the temporary
+// file. A destination that is a folder or a device is refused. An output path that is a symbolic
 // link writes the link's target, which keeps its permissions. A failed write (a full disk, a
 // file size limit) is reported by Finish with the system's reason.
 class OutputStream {
@@ -89,15 +91,12 @@ class OutputStream {
   bool Finish(std::string& error);
 
  private:
-  void WriteBytes(std::string_view bytes);
   bool Fail(int saved, std::string& error);
 
   bool to_file_ = false;
   std::string name_;  // as the user gave it
-  std::string path_;  // the file written
-  std::string temp_;
-  int fd_ = -1;
-  int errno_ = 0;  // of the first failed write
+  common::ReplacingFile file_;
+  int errno_ = 0;  // of the first failed write to standard output
   bool encode_failed_ = false;
   std::string bytes_;
 };

@@ -38,6 +38,28 @@ std::int64_t LastIndexAtOffset(std::u16string_view s, std::int32_t offset) {
 
 enum class AttemptEnd { Done, Shorten };
 
+// The reading of the one-kanji piece s[i] with the sound change it takes before the piece after
+// it, when that is a one-kanji piece of the same run too (see JoinOnReadings). The next piece is
+// found as the walk will cut it: a run of kanji from i + 1, split when the tables do not know it.
+std::u16string JoinNextPiece(const ReadingDictionary& dictionary, std::u16string_view s,
+                             std::size_t i, std::int64_t e, std::u16string reading) {
+  std::size_t m = 0;
+  while (m < static_cast<std::size_t>(kMaxRunLength) && i + 1 + m < s.size() &&
+         static_cast<std::int64_t>(i + 1 + m) <= e && common::IsKanji(s[i + 1 + m])) {
+    ++m;
+  }
+  if (m == 0 || s[i + 1] == u'々') return reading;
+  const std::u16string_view next = s.substr(i + 1, m);
+  if (m > 1 && (KnowsWord(dictionary, next) || FirstPieceOfRun(dictionary, next, s[i]).length != 1)) {
+    return reading;
+  }
+  const char16_t after = i + 2 < s.size() ? s[i + 2] : 0;
+  const bool after_compound = i > 0 && common::IsKanji(s[i - 1]);
+  const auto next_reading = PieceReading(dictionary, s[i], after, next.substr(0, 1), after_compound);
+  if (!next_reading) return reading;
+  return JoinOnReadings(dictionary, s[i], std::move(reading), s[i + 1], *next_reading);
+}
+
 // The candidates the dialog offers for a piece of a run: the tables' readings, with the reading
 // Auto notation would take for it put on top (a rule's reading, the on reading of a one-kanji
 // piece beside other kanji, the per-kanji table's reading of a kanji no word covers).
@@ -50,6 +72,7 @@ std::unique_ptr<CandidateSet> PieceCandidates(const ReadingDictionary& dictionar
   if (!top && piece.size() == 1 && (!set || after_compound)) {
     top = PieceReading(dictionary, left, right, piece, after_compound);
   }
+  if (!top && piece.size() == 1) top = CompoundOnReading(dictionary, left, right, piece[0]);
   if (top) {
     if (!set) set = std::make_unique<CandidateSet>();
     // A reading no table holds for the piece is offered below the confident score, so that
@@ -154,6 +177,12 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
           }
         }
       }
+      if (!rule_reading && n == 1 && i > 0 && IsDigitChar(s[i - 1]) && IsCounterChar(s[i])) {
+        // A counter after digits (2006年, 3本) takes its counter reading.
+        std::size_t d = i;
+        while (d > 0 && IsDigitChar(s[d - 1])) --d;
+        rule_reading = CounterAfterDigits(s.substr(d, i - d), s[i]);
+      }
       if (highlighted) view.SetHighlight(highlight_start, highlight_end, false);
       view.SetHighlight(p, end, true);
       highlighted = true;
@@ -170,6 +199,9 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
           reading = rule_reading    ? rule_reading
                     : whole_reading ? whole_reading
                                     : PieceReading(dictionary, left, right, run, after_compound);
+          if (reading && n == 1 && static_cast<std::int64_t>(i + 1) <= e) {
+            reading = JoinNextPiece(dictionary, s, i, e, std::move(*reading));
+          }
           break;
         case NotationMode::SemiAuto:
           set = PieceCandidates(dictionary, left, run, right, rule_reading, after_compound);

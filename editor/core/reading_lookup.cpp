@@ -1,5 +1,11 @@
 #include "editor/core/reading_lookup.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/kanji.h"
 
 namespace orvi {
@@ -11,34 +17,89 @@ bool IsKana(char16_t c) {
          (c >= 0xFF65 && c <= 0xFF9D);
 }
 
-// Compares a zero-terminated word of a table with a key of known length.
-int CompareStored(const char16_t* stored, std::u16string_view key) {
-  std::size_t k = 0;
-  for (; k < key.size(); ++k) {
-    const char16_t a = stored[k];
-    if (a == 0) return -1;  // the stored word is a proper prefix of the key
-    if (a != key[k]) return a < key[k] ? -1 : 1;
+// True when a zero-terminated word of a table is the key (which may hold any code unit).
+bool StoredEquals(const char16_t* stored, std::u16string_view key) {
+  for (std::size_t k = 0; k < key.size(); ++k) {
+    if (stored[k] != key[k] || stored[k] == 0) return false;
   }
-  return stored[k] == 0 ? 0 : 1;
+  return stored[key.size()] == 0;
 }
 
-// Compares entry k of the table with a key that shares its first code unit.
-int CompareEntry(const ReadingTable& table, std::int32_t k, std::u16string_view key) {
-  const ReadingTable::IndexEntry& e = table.index[static_cast<std::size_t>(k)];
-  const char16_t b2 = key.size() > 1 ? key[1] : 0;
-  if (e.second != b2) return e.second < b2 ? -1 : 1;
-  if (b2 == 0) return 0;  // both are the one shared character
-  const char16_t b3 = key.size() > 2 ? key[2] : 0;
-  if (e.third != b3) return e.third < b3 ? -1 : 1;
-  if (b3 == 0) return 0;  // both are the same two characters
-  return CompareStored(table.text + e.offset + 3, key.substr(3));
+// The end of a reading's piece that starts at `start`: the first '.' or terminator after it.
+// The code units up to `limit` may be read, so that eight are compared at a time where the
+// processor allows.
+[[gnu::always_inline]] inline const char16_t* PieceEnd(const char16_t* start,
+                                                       const char16_t* limit) {
+  const char16_t* end = start + 1;
+#if defined(__SSE2__)
+  const __m128i dot = _mm_set1_epi16(u'.');
+  const __m128i zero = _mm_setzero_si128();
+  while (limit - end >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end));
+    const unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, dot), _mm_cmpeq_epi16(v, zero))));
+    if (m != 0) return end + std::countr_zero(m) / 2;
+    end += 8;
+  }
+#else
+  (void)limit;
+#endif
+  while (*end != 0 && *end != u'.') ++end;
+  return end;
 }
 
-// The readings of entry k, found by FindWord for `word`: the entry's word is `word` itself, so
-// its readings start right after it, with no need to scan for the word's end.
-const char16_t* ReadingsOfFound(const ReadingTable& table, std::int32_t k,
+// Walks a readings string as NextReading does, from the pointer p; the code units up to `limit`
+// (at least to the string's terminator) may be read.
+[[gnu::always_inline]] inline bool WalkReading(const char16_t*& p, const char16_t* limit,
+                                               DictReading& out) {
+  for (;;) {
+    if (*p == 0) return false;
+    if (*p == u'.') {
+      ++p;
+      if (*p == 0) return false;
+    }
+    const char16_t* const start = p;
+    const char16_t* const end = PieceEnd(start, limit);
+    p = end;
+    if (end - start >= 3) {
+      out.left = start[0];
+      out.right = end[-1];
+      out.kana = std::u16string_view(start + 1, static_cast<std::size_t>(end - start - 2));
+      return true;
+    }
+    // A piece of one or two code units has no kana between its contexts: not a reading.
+  }
+}
+
+// The slot of the word in the table's hash, or nullptr when the table lacks it.
+const ReadingTable::HashSlot* FindSlot(const ReadingTable& table, std::u16string_view word) {
+  if (table.hash_slots.empty() || word.empty()) return nullptr;
+  const std::uint64_t h = HashWord(word);
+  const std::size_t bit = (h >> 32) & (table.filter.size() * 64 - 1);
+  if ((table.filter[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return nullptr;
+  const std::uint16_t length = static_cast<std::uint16_t>(
+      word.size() < ReadingTable::kLongWord ? word.size() : ReadingTable::kLongWord);
+  const std::size_t head =
+      word.size() < ReadingTable::kHeadUnits ? word.size() : ReadingTable::kHeadUnits;
+  const std::size_t mask = table.hash_slots.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    const ReadingTable::HashSlot& slot = table.hash_slots[i];
+    if (slot.entry_plus_one == 0) return nullptr;
+    if (slot.length != length) continue;
+    if (std::char_traits<char16_t>::compare(slot.head, word.data(), head) != 0) continue;
+    // Only a word longer than the slot's head needs its text compared.
+    if (word.size() <= ReadingTable::kHeadUnits ||
+        StoredEquals(table.text + slot.offset + head, word.substr(head))) {
+      return &slot;
+    }
+  }
+}
+
+// The readings of the word found in `slot`: they start right after the word, with no need to
+// scan for its end.
+const char16_t* ReadingsOfFound(const ReadingTable& table, const ReadingTable::HashSlot& slot,
                                 std::u16string_view word) {
-  return table.WordAt(k) + word.size() + 1;
+  return table.text + slot.offset + word.size() + 1;
 }
 
 bool IsIrregular(const ConjugationTable& conjugation, std::u16string_view word) {
@@ -52,10 +113,10 @@ std::unique_ptr<CandidateSet> CollectCandidates(const ReadingTable& table,
                                                 const ConjugationTable& conjugation,
                                                 std::u16string_view word, char16_t left,
                                                 char16_t right, int weight) {
-  const std::int32_t k = FindWord(table, word);
-  if (k < 0) return nullptr;
+  const ReadingTable::HashSlot* slot = FindSlot(table, word);
+  if (!slot) return nullptr;
   auto set = std::make_unique<CandidateSet>();
-  const char16_t* readings = ReadingsOfFound(table, k, word);
+  const char16_t* readings = ReadingsOfFound(table, *slot, word);
   std::size_t cursor = 0;
   DictReading r;
   while (NextReading(readings, cursor, r)) {
@@ -105,52 +166,15 @@ int CompareWords(std::u16string_view a, std::u16string_view b) {
 }
 
 std::int32_t FindWord(const ReadingTable& table, std::u16string_view word) {
-  if (table.count <= 0 || word.empty()) return -1;
-  // Only the entries that share the word's first code unit can match: the binary search starts
-  // on their window.
-  std::int32_t lo = static_cast<std::int32_t>(table.first[word[0]]);
-  std::int32_t hi = static_cast<std::int32_t>(table.first[word[0] + 1u]) - 1;
-  if (lo > hi) return -1;
-  std::int32_t mid = lo + (hi - lo) / 2;
-  int c = CompareEntry(table, mid, word);
-  if (c == 0) return mid;
-  for (;;) {
-    if (hi - lo <= 4) {
-      for (std::int32_t k = lo; k <= hi; ++k) {
-        if (CompareEntry(table, k, word) == 0) return k;
-      }
-      return -1;
-    }
-    if (c < 0) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-    mid = lo + (hi - lo) / 2;
-    c = CompareEntry(table, mid, word);
-    if (c == 0) return mid;
-  }
+  const ReadingTable::HashSlot* slot = FindSlot(table, word);
+  return slot ? static_cast<std::int32_t>(slot->entry_plus_one - 1) : -1;
 }
 
 bool NextReading(const char16_t* readings, std::size_t& cursor, DictReading& out) {
-  for (;;) {
-    if (readings[cursor] == 0) return false;
-    if (readings[cursor] == u'.') {
-      ++cursor;
-      if (readings[cursor] == 0) return false;
-    }
-    const std::size_t start = cursor;
-    std::size_t end = start + 1;
-    while (readings[end] != 0 && readings[end] != u'.') ++end;
-    cursor = end;
-    if (end - start >= 3) {
-      out.left = readings[start];
-      out.right = readings[end - 1];
-      out.kana = std::u16string_view(readings + start + 1, end - start - 2);
-      return true;
-    }
-    // A piece of one or two code units has no kana between its contexts: not a reading.
-  }
+  const char16_t* p = readings + cursor;
+  const bool found = WalkReading(p, p, out);
+  cursor = static_cast<std::size_t>(p - readings);
+  return found;
 }
 
 bool IsConjugatedEnding(const ConjugationTable& conjugation, char16_t text_right,
@@ -176,30 +200,50 @@ ScoredReading BestReadingInTable(const ReadingTable& table, const ConjugationTab
                                  std::u16string_view word, char16_t left, char16_t right,
                                  int weight) {
   ScoredReading best;
-  const std::int32_t k = FindWord(table, word);
-  if (k < 0) return best;
-  const char16_t* readings = ReadingsOfFound(table, k, word);
-  std::size_t cursor = 0;
+  const ReadingTable::HashSlot* slot = FindSlot(table, word);
+  if (!slot) return best;
+  const char16_t* p = ReadingsOfFound(table, *slot, word);
   DictReading r;
   std::u16string_view best_kana;
-  // The text's right neighbour is the same for every reading of the word: the answer of the
-  // conjugation rows for the last ending asked about is kept, as readings often share endings.
-  bool asked = false;
-  char16_t asked_ending = 0;
-  bool asked_answer = false;
+  // The text's right neighbour is the same for every reading of the word: the endings whose
+  // rows inflect to it are gathered once, when a reading first asks.
+  bool gathered = false;
+  int ending_count = 0;
+  char16_t endings[ConjugationTable::kRows];
   const auto conjugated = [&](char16_t ending) {
-    if (!asked || ending != asked_ending) {
-      asked = true;
-      asked_ending = ending;
-      asked_answer = IsConjugatedEnding(conjugation, right, ending);
+    if (!gathered) {
+      gathered = true;
+      if (right >= ConjugationTable::kFirstKana && right <= ConjugationTable::kLastKana) {
+        for (unsigned rows = conjugation.inflecting_rows[right - ConjugationTable::kFirstKana];
+             rows != 0; rows &= rows - 1) {
+          endings[ending_count++] = conjugation.rows[std::countr_zero(rows)].ending;
+        }
+      } else {
+        for (const ConjugationRow& row : conjugation.rows) {
+          for (const char16_t c : row.inflected) {
+            if (c != kNonKana && c == right) {
+              endings[ending_count++] = row.ending;
+              break;
+            }
+          }
+        }
+      }
     }
-    return asked_answer;
+    for (int e = 0; e < ending_count; ++e) {
+      if (endings[e] == ending) return true;
+    }
+    return false;
   };
-  while (NextReading(readings, cursor, r)) {
+  // The most any reading can score against these neighbours: once a reading reaches it, no
+  // later one can beat it (the first wins a tie), so the rest of the readings are skipped.
+  const int ceiling = Weigh((left == kNonKana ? 30 : 40) + (right == kNonKana ? 30 : 60), weight);
+  const char16_t* const limit = table.text + table.text_size;
+  while (WalkReading(p, limit, r)) {
     const int score = Weigh(ScoreContexts(left, r.left, r.right, right, conjugated), weight);
     if (score > best.score) {
       best.score = score;
       best_kana = r.kana;
+      if (score >= ceiling) break;
     }
   }
   best.reading.assign(best_kana);

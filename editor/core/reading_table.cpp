@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvi {
 
 namespace {
@@ -32,10 +36,38 @@ void Reset(ReadingTable& table) {
   table.text = nullptr;
   table.text_size = 0;
   table.index.clear();
-  table.first.clear();
+  table.hash_slots.clear();
+  table.filter.clear();
+}
+
+// The first position from pos on that holds an LF or a U+0000, or size when there is none.
+// Readings strings are long enough that comparing eight code units at a time pays.
+std::size_t LineEnd(const char16_t* text, std::size_t pos, std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  const __m128i zero = _mm_setzero_si128();
+  while (size - pos >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+    const unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, zero))));
+    if (m != 0) return pos + std::countr_zero(m) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < size && text[pos] != u'\n' && text[pos] != 0) ++pos;
+  return pos;
 }
 
 }  // namespace
+
+std::uint64_t HashWord(std::u16string_view word) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
+  for (const char16_t c : word) h = (h ^ c) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
+}
 
 const char16_t* ReadingTable::ReadingsAt(std::int32_t k) const {
   const char16_t* p = WordAt(k);
@@ -74,30 +106,16 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
     }
     text[pos++] = 0;
     const std::size_t readings = pos;
-    while (pos < text_size && text[pos] != u'\n' && text[pos] != 0) ++pos;
+    pos = LineEnd(text, pos, text_size);
     if (pos >= text_size) return TableStatus::Error("the table ends inside entry " + std::to_string(k + 1));
     if (text[pos] == 0) return TableStatus::Error("entry " + std::to_string(k + 1) + " holds a U+0000");
     if (pos == readings) return TableStatus::Error("entry " + std::to_string(k + 1) + " has no readings");
     text[pos++] = 0;
-    ReadingTable::IndexEntry entry;
-    entry.offset = static_cast<std::uint32_t>(start);
-    // The word ends at the U+0000 that replaced its ':'.
-    entry.second = text[start + 1];
-    if (entry.second != 0) entry.third = text[start + 2];
-    index.push_back(entry);
+    index.push_back({static_cast<std::uint32_t>(start)});
   }
 
-  // Words are sorted by code units, so the entries of one first code unit are contiguous.
-  std::vector<std::uint32_t> first(0x10001);
-  std::size_t k = 0;
-  for (std::uint32_t c = 0; c <= 0xFFFF; ++c) {
-    first[c] = static_cast<std::uint32_t>(k);
-    while (k < index.size() && text[index[k].offset] == c) ++k;
-  }
-  first[0x10000] = static_cast<std::uint32_t>(index.size());
-  if (k != index.size()) return TableStatus::Error("the entries are not sorted by word");
-  // The search also relies on the order among words that share a first code unit, and on no
-  // word standing twice: each word must sort strictly above the one before it.
+  // The tables are sorted by code units with no word twice, each word strictly above the one
+  // before it; a table out of that order is damaged and refused.
   for (std::size_t j = 1; j < index.size(); ++j) {
     const char16_t* a = text + index[j - 1].offset;
     const char16_t* b = text + index[j].offset;
@@ -109,8 +127,51 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
     if (*a >= *b) return TableStatus::Error("the entries are not sorted by word");
   }
 
+  // At most two thirds of the slots are taken, so that probes stay short.
+  std::size_t slot_count = 16;
+  while (2 * slot_count < 3 * index.size()) slot_count *= 2;
+  std::vector<ReadingTable::HashSlot> hash_slots(slot_count);
+  const std::size_t mask = slot_count - 1;
+  std::size_t filter_bits = 64;
+  while (filter_bits < 8 * index.size()) filter_bits *= 2;
+  std::vector<std::uint64_t> filter(filter_bits / 64);
+  // The slots are written in table order, at places scattered over the whole array: each
+  // word is hashed and its slot fetched some entries ahead, so that the writes do not wait on
+  // memory one by one.
+  constexpr std::size_t kAhead = 16;
+  struct Word {
+    std::uint64_t hash = 0;
+    std::size_t length = 0;
+  };
+  Word ahead[kAhead];
+  const auto look = [&](std::size_t k) {
+    const char16_t* word = text + index[k].offset;
+    Word w;
+    while (word[w.length] != 0) ++w.length;
+    w.hash = HashWord(std::u16string_view(word, w.length));
+    __builtin_prefetch(&hash_slots[w.hash & mask], 1);
+    return w;
+  };
+  for (std::size_t k = 0; k < kAhead && k < index.size(); ++k) ahead[k] = look(k);
+  for (std::size_t k = 0; k < index.size(); ++k) {
+    const Word w = ahead[k % kAhead];
+    if (k + kAhead < index.size()) ahead[k % kAhead] = look(k + kAhead);
+    const std::size_t bit = (w.hash >> 32) & (filter_bits - 1);
+    filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    std::size_t i = w.hash & mask;
+    while (hash_slots[i].entry_plus_one != 0) i = (i + 1) & mask;
+    ReadingTable::HashSlot& slot = hash_slots[i];
+    slot.entry_plus_one = static_cast<std::uint32_t>(k + 1);
+    slot.offset = index[k].offset;
+    slot.length = static_cast<std::uint16_t>(
+        w.length < ReadingTable::kLongWord ? w.length : ReadingTable::kLongWord);
+    const char16_t* word = text + index[k].offset;
+    for (std::size_t u = 0; u < ReadingTable::kHeadUnits && u < w.length; ++u) slot.head[u] = word[u];
+  }
+
   table.count = static_cast<std::int32_t>(count);
-  table.first = std::move(first);
+  table.hash_slots = std::move(hash_slots);
+  table.filter = std::move(filter);
   table.buffer = std::move(buffer);
   table.text = text;
   table.text_size = text_size;
@@ -232,6 +293,13 @@ TableStatus LoadConjugationTable(std::span<const unsigned char> bytes, Conjugati
     row.ending = ReadUnit(p);
     for (int k = 0; k < 6; ++k) row.inflected[k] = ReadUnit(p + 2 * (2 + k));
     p += 2 * kRowUnits;
+  }
+  for (int r = 0; r < ConjugationTable::kRows; ++r) {
+    for (const char16_t c : loaded.rows[r].inflected) {
+      if (c >= ConjugationTable::kFirstKana && c <= ConjugationTable::kLastKana) {
+        loaded.inflecting_rows[c - ConjugationTable::kFirstKana] |= static_cast<std::uint16_t>(1u << r);
+      }
+    }
   }
   loaded.irregular_key = ReadUnit(p);
   for (int k = 0; k < ConjugationTable::kPairs; ++k) {

@@ -20,6 +20,9 @@ struct TableStatus {
   explicit operator bool() const { return ok; }
 };
 
+// Hash of a word as the tables' word index takes it.
+std::uint64_t HashWord(std::u16string_view word);
+
 // One reading table, decoded and indexed in place.
 //
 // The unpacked text (UTF-16, after its count line) stays in one buffer. In each counted line the
@@ -31,17 +34,29 @@ struct ReadingTable {
   std::unique_ptr<char16_t[]> buffer;  // the whole decoded stream
   const char16_t* text = nullptr;      // start of the first entry line inside `buffer`
   std::size_t text_size = 0;           // code units from `text` to the end of `buffer`
-  // Each word's offset in `text`, with copies of its second and third code units (0 past the
-  // word's end), so that most comparisons of a search are decided without touching the text.
+  // Each word's offset in `text`, in table order.
   struct IndexEntry {
     std::uint32_t offset = 0;
-    char16_t second = 0;
-    char16_t third = 0;
   };
   std::vector<IndexEntry> index;
-  // Entries whose word starts with code unit c are [first[c], first[c + 1]); the sorted order
-  // makes them contiguous. Narrows a search to one first character before it starts.
-  std::vector<std::uint32_t> first;
+  // Open-addressed hash of the words. A slot holds an entry number plus one (0: empty), the
+  // word's offset in `text`, its length (kLongWord for one that long or longer) and its first
+  // kHeadUnits code units, so that a search compares most words without touching the text and
+  // reaches the readings without the index. The number of slots is a power of two, at least
+  // one and a half times the count.
+  static constexpr std::size_t kHeadUnits = 3;
+  static constexpr std::uint16_t kLongWord = 0xFFFF;
+  struct HashSlot {
+    std::uint32_t entry_plus_one = 0;
+    std::uint32_t offset = 0;
+    std::uint16_t length = 0;
+    char16_t head[kHeadUnits] = {};
+  };
+  std::vector<HashSlot> hash_slots;
+  // One bit per hash value (its high half, modulo the bit count, a power of two at least eight
+  // times the count), set for each word: a word whose bit is clear is not in the table, which
+  // the small bit array answers without reaching into the larger slots.
+  std::vector<std::uint64_t> filter;
 
   bool loaded() const { return text != nullptr; }
   const char16_t* WordAt(std::int32_t k) const {
@@ -67,6 +82,12 @@ struct ConjugationTable {
   ConjugationRow rows[kRows];
   char16_t irregular_key = 0;  // 0 until loaded: then no word is irregular
   IrregularPair pairs[kPairs];
+  // Filled from the rows when the table is loaded: for each kana from kFirstKana to kLastKana,
+  // bit r is set when rows[r] inflects to that kana. Lets a lookup gather the rows that
+  // inflect to the text's next character without reading every row.
+  static constexpr char16_t kFirstKana = 0x3041;
+  static constexpr char16_t kLastKana = 0x30FF;
+  std::uint16_t inflecting_rows[kLastKana - kFirstKana + 1] = {};
 };
 
 // The small and large reading tables, the conjugation table, and two tables in the reading

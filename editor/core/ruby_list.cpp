@@ -24,7 +24,7 @@ bool HasBlank(std::u16string_view s) {
 
 RubyList::RubyList() = default;
 
-RubyList::~RubyList() { FreeTree(root_); }
+RubyList::~RubyList() = default;
 
 bool RubyList::FillBase(std::u16string_view text) {
   base_buffer_.clear();
@@ -72,16 +72,62 @@ RubyList::Node* RubyList::Merge(Node* a, Node* b) {
   return b;
 }
 
-void RubyList::FreeTree(Node* n) {
-  std::vector<Node*> stack;
-  if (n) stack.push_back(n);
-  while (!stack.empty()) {
-    Node* top = stack.back();
-    stack.pop_back();
-    if (top->left) stack.push_back(top->left);
-    if (top->right) stack.push_back(top->right);
-    delete top;
+RubyList::Node* RubyList::NodeById(std::int32_t id) const {
+  if (id >= 0 && static_cast<std::size_t>(id) < by_id_.size()) {
+    if (Node* node = by_id_[static_cast<std::size_t>(id)]) return node;
   }
+  if (by_far_id_.empty()) return nullptr;
+  const auto it = by_far_id_.find(id);
+  return it == by_far_id_.end() ? nullptr : it->second;
+}
+
+void RubyList::SetNodeById(std::int32_t id, Node* node) {
+  if (id >= 0 && static_cast<std::size_t>(id) < by_id_.size() + kIdSlack) {
+    if (static_cast<std::size_t>(id) == by_id_.size()) {
+      by_id_.push_back(node);
+    } else {
+      if (static_cast<std::size_t>(id) > by_id_.size()) {
+        by_id_.resize(static_cast<std::size_t>(id) + 1, nullptr);
+      }
+      by_id_[static_cast<std::size_t>(id)] = node;
+    }
+    if (!by_far_id_.empty()) by_far_id_.erase(id);
+  } else {
+    by_far_id_[id] = node;
+  }
+}
+
+void RubyList::EraseId(std::int32_t id) {
+  if (id >= 0 && static_cast<std::size_t>(id) < by_id_.size() &&
+      by_id_[static_cast<std::size_t>(id)]) {
+    by_id_[static_cast<std::size_t>(id)] = nullptr;
+  } else {
+    by_far_id_.erase(id);
+  }
+}
+
+RubyList::Node* RubyList::NewNode() {
+  Node* node;
+  if (recycled_) {
+    node = recycled_;
+    recycled_ = node->right;
+  } else {
+    if (chunk_ < chunks_.size() && chunk_used_ == kChunkNodes) {
+      ++chunk_;
+      chunk_used_ = 0;
+    }
+    if (chunk_ == chunks_.size()) chunks_.push_back(std::make_unique<Node[]>(kChunkNodes));
+    node = &chunks_[chunk_][chunk_used_++];
+  }
+  node->left = nullptr;
+  node->right = nullptr;
+  return node;
+}
+
+void RubyList::RecycleNode(Node* node) {
+  node->left = nullptr;
+  node->right = recycled_;
+  recycled_ = node;
 }
 
 std::uint32_t RubyList::NextPriority() {
@@ -109,6 +155,8 @@ RubyList::Node* RubyList::FirstEndingAtOrAfter(std::int32_t p, bool strict) cons
 }
 
 bool RubyList::GapIsFree(std::int32_t start, std::int32_t end) const {
+  // Entries do not overlap, so none ends after the last one.
+  if (!last_ || last_->entry.end <= start) return true;
   // The first entry that ends after start is the only one that can overlap from the left;
   // every later one starts at or after its end.
   const Node* n = FirstEndingAtOrAfter(start, /*strict=*/true);
@@ -132,27 +180,40 @@ std::int32_t RubyList::Insert(std::int32_t start, std::int32_t end) {
   if (!GapIsFree(start, end)) return -1;
 
   ++counter_;
-  auto* node = new Node;
+  Node* node = NewNode();
   node->entry.id = counter_;
   node->entry.start = start;
   node->entry.end = end;
   node->entry.base.assign(b);
-  if (!reading_buffer_.empty()) {
-    node->entry.reading = reading_buffer_;
-    reading_buffer_.clear();
-  }
+  node->entry.reading.assign(reading_buffer_);
+  reading_buffer_.clear();
   Link(node);
   return node->entry.id;
 }
 
 void RubyList::Link(Node* node) {
   node->priority = NextPriority();
+  // Down from the root to the first node of lower priority, adding the new displacement to the
+  // sums on the way (the new node joins each of their subtrees); the new node takes that
+  // node's place, with its subtree split around the new start.
+  const std::int64_t displacement = node->entry.displacement();
+  Node** link = &root_;
+  while (*link && (*link)->priority > node->priority) {
+    Node* n = *link;
+    n->subtree_displacement += displacement;
+    link = node->entry.start < n->entry.start ? &n->left : &n->right;
+  }
+  if (!last_ || node->entry.start > last_->entry.start) {
+    // Appended after every entry: the whole subtree goes to the left, its sums unchanged.
+    node->left = *link;
+    node->right = nullptr;
+    last_ = node;
+  } else {
+    Split(*link, node->entry.start, node->left, node->right);
+  }
   Update(node);
-  Node* less = nullptr;
-  Node* rest = nullptr;
-  Split(root_, node->entry.start, less, rest);
-  root_ = Merge(Merge(less, node), rest);
-  by_id_[node->entry.id] = node;
+  *link = node;
+  SetNodeById(node->entry.id, node);
   ++total_;
   if (node->entry.filled()) ++filled_;
 
@@ -163,10 +224,10 @@ void RubyList::Link(Node* node) {
 
 bool RubyList::Restore(const RubyEntry& entry) {
   if (entry.start >= entry.end || entry.base.size() != static_cast<std::size_t>(entry.end - entry.start) ||
-      by_id_.count(entry.id) != 0 || !GapIsFree(entry.start, entry.end)) {
+      NodeById(entry.id) != nullptr || !GapIsFree(entry.start, entry.end)) {
     return false;
   }
-  auto* node = new Node;
+  Node* node = NewNode();
   node->entry.id = entry.id;
   node->entry.start = entry.start;
   node->entry.end = entry.end;
@@ -204,9 +265,8 @@ void RubyList::SetReading(RubyEntry& entry) {
 }
 
 void RubyList::Delete(std::int32_t id) {
-  const auto it = by_id_.find(id);
-  if (it == by_id_.end()) return;
-  Node* node = it->second;
+  Node* node = NodeById(id);
+  if (!node) return;
 
   // Deleting removes the current entry's highlight, whichever entry is current.
   current_ = nullptr;
@@ -219,19 +279,28 @@ void RubyList::Delete(std::int32_t id) {
   Split(root_, node->entry.start, less, rest);
   Split(rest, node->entry.start + 1, same, greater);
   root_ = Merge(less, greater);
-  by_id_.erase(it);
+  EraseId(id);
   --total_;
   if (node->entry.filled()) --filled_;
   if (recorder_) recorder_->EntryDeleted(same->entry);
-  delete same;
+  RecycleNode(same);
+  if (same == last_) {
+    last_ = root_;
+    while (last_ && last_->right) last_ = last_->right;
+  }
   NotifyCounts();
 }
 
 void RubyList::Clear() {
   if (recorder_) recorder_->ListClearing(*this);
-  FreeTree(root_);
+  // Every node goes back to the chunks at once; their strings are reused as they are refilled.
   root_ = nullptr;
+  last_ = nullptr;
+  chunk_ = 0;
+  chunk_used_ = 0;
+  recycled_ = nullptr;
   by_id_.clear();
+  by_far_id_.clear();
   counter_ = -1;
   filled_ = total_ = 0;
   current_ = nullptr;
@@ -244,8 +313,8 @@ void RubyList::NotifyCounts() {
 }
 
 RubyEntry* RubyList::FindById(std::int32_t id) const {
-  const auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : &it->second->entry;
+  Node* node = NodeById(id);
+  return node ? &node->entry : nullptr;
 }
 
 RubyEntry* RubyList::FindCovering(std::int32_t p) const {
@@ -273,8 +342,8 @@ std::int64_t RubyList::DisplacementBefore(std::int32_t p) const {
 }
 
 bool RubyList::VerifyRange(const RubyEntry& entry, VerifySpan& span) const {
-  const auto it = by_id_.find(entry.id);
-  if (it == by_id_.end() || &it->second->entry != &entry) return false;
+  const Node* node = NodeById(entry.id);
+  if (!node || &node->entry != &entry) return false;
   span.start = static_cast<std::int32_t>(entry.start + DisplacementBefore(entry.start));
   span.end = span.start + static_cast<std::int32_t>(entry.reading.size());
   return true;

@@ -182,7 +182,13 @@ class RubyList {
   static void Update(Node* n);
   static void Split(Node* n, std::int32_t key, Node*& less, Node*& rest);
   static Node* Merge(Node* a, Node* b);
-  static void FreeTree(Node* n);
+
+  // Nodes come from chunks that the list keeps until it is destroyed: Clear hands them all
+  // back at once and a deleted node waits for the next insertion, so that nodes are never
+  // freed one by one, and a reused node's strings keep their capacity.
+  static constexpr std::size_t kChunkNodes = 512;
+  Node* NewNode();
+  void RecycleNode(Node* node);
 
   // True when [start, end) overlaps no entry.
   bool GapIsFree(std::int32_t start, std::int32_t end) const;
@@ -196,7 +202,22 @@ class RubyList {
   std::uint32_t NextPriority();
 
   Node* root_ = nullptr;
-  std::unordered_map<std::int32_t, Node*> by_id_;
+  // The entry with the greatest start (nullptr when empty): a range after its end is free
+  // without a search, as when the text is annotated from its start to its end.
+  Node* last_ = nullptr;
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  std::size_t chunk_ = 0;       // the chunk new nodes come from
+  std::size_t chunk_used_ = 0;  // nodes of that chunk handed out since the last Clear
+  Node* recycled_ = nullptr;    // deleted nodes, linked through `right`
+  // Entries by identifier. Identifiers count up from 0, so nearly all are slots of a vector
+  // (nullptr where none); one far beyond the others goes to the map instead. An identifier is
+  // in one of the two, never both.
+  static constexpr std::size_t kIdSlack = 4096;
+  Node* NodeById(std::int32_t id) const;
+  void SetNodeById(std::int32_t id, Node* node);
+  void EraseId(std::int32_t id);
+  std::vector<Node*> by_id_;
+  std::unordered_map<std::int32_t, Node*> by_far_id_;
   std::int32_t counter_ = -1;
   int filled_ = 0;
   int total_ = 0;

@@ -260,6 +260,9 @@ bool IsParticleStart(char16_t c) {
   return std::u16string_view(u"のはがをにへとでもやかこ").find(c) != std::u16string_view::npos;
 }
 
+// Kana that start the forms of する after a noun (す, さ, し, せ).
+bool IsSuruStart(char16_t c) { return c == u'す' || c == u'さ' || c == u'し' || c == u'せ'; }
+
 }  // namespace
 
 bool IsNumeralChar(char16_t c) {
@@ -268,7 +271,22 @@ bool IsNumeralChar(char16_t c) {
 
 bool IsCounterChar(char16_t c) { return FindCounter(c) != nullptr; }
 
-std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t counter) {
+namespace {
+
+// A numeral's reading and the reading of the counter after it, which the numeral may change
+// (一 + 本 -> いっ + ぽん); for 一人 and 二人 the whole reading is the counter's.
+struct NumeralReading {
+  std::u16string numeral;
+  std::u16string counter;
+};
+
+std::u16string Joined(const std::vector<std::u16string>& pieces) {
+  std::u16string out;
+  for (const auto& p : pieces) out += p;
+  return out;
+}
+
+std::optional<NumeralReading> ReadNumeralParts(std::u16string_view numeral, char16_t counter) {
   std::optional<NumeralPieces> parsed = ParseNumeral(numeral);
   if (!parsed) return std::nullopt;
   NumeralPieces& n = *parsed;
@@ -280,18 +298,15 @@ std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t 
     if (!k) return std::nullopt;
     std::u16string& last = n.pieces.back();
     if (counter == u'人' && n.pieces.size() == 1 && (n.last == 1 || n.last == 2)) {
-      return std::u16string(n.last == 1 ? u"ひとり" : u"ふたり");
+      return NumeralReading{u"", n.last == 1 ? u"ひとり" : u"ふたり"};
     }
     if (counter == u'日') {
       // 一日 to 十日 and 二十日 have readings of their own; the tables hold them.
       if (n.single_digit || numeral == u"十" || numeral == u"二十") return std::nullopt;
       if (n.last == 4) {
         last = u"よっ";
-        return [&] {
-          std::u16string r;
-          for (const auto& p : n.pieces) r += p;
-          return r + u"か";
-        }();
+        tail = u"か";
+        return NumeralReading{Joined(n.pieces), tail};
       }
     }
     if (n.last < 10) ShiftDigit(last, n.last, counter);
@@ -319,9 +334,54 @@ std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t 
         break;
     }
   }
-  std::u16string out;
-  for (const auto& p : n.pieces) out += p;
-  return out + tail;
+  return NumeralReading{Joined(n.pieces), tail};
+}
+
+}  // namespace
+
+std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t counter) {
+  std::optional<NumeralReading> r = ReadNumeralParts(numeral, counter);
+  if (!r) return std::nullopt;
+  return r->numeral + r->counter;
+}
+
+bool IsDigitChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'\uFF10' && c <= u'\uFF19');
+}
+
+std::optional<std::u16string> CounterAfterDigits(std::u16string_view digits, char16_t counter) {
+  // Only the last 16 digits count: the kanji numerals reach 兆.
+  if (digits.size() > 16) digits = digits.substr(digits.size() - 16);
+  long long value = 0;
+  for (char16_t c : digits) {
+    if (!IsDigitChar(c)) return std::nullopt;
+    value = value * 10 + (c >= u'\uFF10' ? c - u'\uFF10' : c - u'0');
+  }
+  // The value as a kanji numeral (2006 -> 二千六), which the numeral rules read.
+  static const char16_t kDigits[] = u"〇一二三四五六七八九";
+  static const char16_t kSmall[] = {u'千', u'百', u'十', 0};
+  static const char16_t kLarge[] = {u'兆', u'億', u'万', 0};
+  std::u16string numeral;
+  for (int group = 3; group >= 0; --group) {
+    long long unit = 1;
+    for (int k = 0; k < group; ++k) unit *= 10000;
+    const int part = static_cast<int>(value / unit % 10000);
+    if (part == 0) continue;
+    int place = 1000;
+    for (int k = 0; k < 4; ++k, place /= 10) {
+      const int d = part / place % 10;
+      if (d == 0) continue;
+      if (d > 1 || k == 3) numeral += kDigits[d];
+      if (k < 3) numeral += kSmall[k];
+    }
+    if (group > 0) numeral += kLarge[3 - group];
+  }
+  if (numeral.empty()) return std::nullopt;  // zero
+  std::optional<NumeralReading> r = ReadNumeralParts(numeral, counter);
+  if (r) return r->counter;
+  // 一日 to 十日 and 二十日 are read as wholes with the numeral; the counter alone is にち.
+  if (counter == u'日') return std::u16string(u"にち");
+  return std::nullopt;
 }
 
 bool KnowsWord(const ReadingDictionary& dictionary, std::u16string_view word) {
@@ -429,12 +489,78 @@ std::optional<std::u16string> SuffixReading(const ReadingDictionary& dictionary,
   return std::move(r.reading);
 }
 
+std::optional<std::u16string> CompoundOnReading(const ReadingDictionary& dictionary,
+                                                char16_t left, char16_t right, char16_t kanji) {
+  if (kanji == u'々' || !(common::IsKanji(left) || common::IsKanji(right))) return std::nullopt;
+  if (ClassifyContext(right) != kNonKana && !IsSuruStart(right)) return std::nullopt;
+  const std::u16string_view word(&kanji, 1);
+  const ScoredReading own =
+      BestReadingInTable(dictionary.small, dictionary.conjugation, word, ClassifyContext(left),
+                         ClassifyContext(right), kSmallTableWeight);
+  if (own.score >= kConfidentScore) return std::nullopt;
+  if (const std::int32_t s = FindWord(dictionary.small, word); s >= 0) {
+    const char16_t* readings = dictionary.small.WordAt(s) + 2;
+    std::size_t cursor = 0;
+    DictReading r;
+    while (NextReading(readings, cursor, r)) {
+      if (r.left == kNonKana && r.right == kNonKana) return std::nullopt;  // a word of its own
+    }
+  }
+  const std::int32_t k = FindWord(dictionary.kanji, word);
+  if (k < 0) return std::nullopt;
+  const char16_t* readings = dictionary.kanji.WordAt(k) + 2;
+  std::size_t cursor = 0;
+  DictReading r;
+  while (NextReading(readings, cursor, r)) {
+    if (!r.kana.empty() && r.kana[0] >= 0x30A1 && r.kana[0] <= 0x30FA) return ToHiragana(r.kana);
+  }
+  return std::nullopt;
+}
+
+bool IsOnReading(const ReadingDictionary& dictionary, char16_t kanji, std::u16string_view kana) {
+  const std::u16string_view word(&kanji, 1);
+  const std::int32_t k = FindWord(dictionary.kanji, word);
+  if (k < 0 || kana.empty()) return false;
+  const char16_t* readings = dictionary.kanji.WordAt(k) + 2;
+  std::size_t cursor = 0;
+  DictReading r;
+  while (NextReading(readings, cursor, r)) {
+    if (r.kana.empty() || r.kana[0] < 0x30A1 || r.kana[0] > 0x30FA) continue;
+    if (ToHiragana(r.kana) == kana) return true;
+  }
+  return false;
+}
+
+std::u16string JoinOnReadings(const ReadingDictionary& dictionary, char16_t kanji,
+                              std::u16string reading, char16_t next_kanji,
+                              std::u16string_view next_reading) {
+  if (reading.size() < 2 || next_reading.empty()) return reading;
+  const char16_t last = reading.back();
+  const char16_t first = next_reading[0];
+  const bool k_row = first == u'か' || first == u'き' || first == u'く' || first == u'け' ||
+                     first == u'こ';
+  const bool s_t_row = first == u'さ' || first == u'し' || first == u'す' || first == u'せ' ||
+                       first == u'そ' || first == u'た' || first == u'ち' || first == u'つ' ||
+                       first == u'て' || first == u'と';
+  const bool doubles = ((last == u'つ' || last == u'ち') && (k_row || s_t_row)) ||
+                       (last == u'く' && k_row);
+  if (!doubles || !IsOnReading(dictionary, kanji, reading) ||
+      !IsOnReading(dictionary, next_kanji, next_reading)) {
+    return reading;
+  }
+  reading.back() = u'っ';
+  return reading;
+}
+
 std::optional<std::u16string> PieceReading(const ReadingDictionary& dictionary, char16_t left,
                                            char16_t right, std::u16string_view piece,
                                            bool after_compound) {
   if (piece.size() == 1 && piece[0] != u'々' && after_compound && common::IsKanji(left) &&
       (ClassifyContext(right) == kNonKana || IsParticleStart(right))) {
     if (auto r = SuffixReading(dictionary, left, right, piece[0])) return r;
+  }
+  if (piece.size() == 1) {
+    if (auto r = CompoundOnReading(dictionary, left, right, piece[0])) return r;
   }
   if (auto r = BestReading(dictionary, left, right, piece)) return r;
   if (piece.size() == 1) return KanjiFallbackReading(dictionary, left, right, piece[0]);

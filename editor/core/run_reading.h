@@ -25,6 +25,15 @@ std::u16string ExpandIterationMarks(std::u16string_view word, char16_t before = 
 // one the reader knows.
 std::optional<std::u16string> ReadNumeral(std::u16string_view numeral, char16_t counter = 0);
 
+// True for the digits 0 to 9, half-width or full-width.
+bool IsDigitChar(char16_t c);
+
+// The reading of a counter written after digits (2006年, ３本, 10分): the reading it takes after
+// the same number in kanji, sound changes included (ねん, ぼん, ぷん); for 1人 and 2人 the whole
+// ひとり, ふたり. The digits stay unread. None when the counter is not one the numeral rules know
+// or the number is zero.
+std::optional<std::u16string> CounterAfterDigits(std::u16string_view digits, char16_t counter);
+
 // True for the numeral characters 〇 一 … 九 十 百 千 万 億 兆.
 bool IsNumeralChar(char16_t c);
 // True for a counter ReadNumeral knows.
@@ -54,6 +63,26 @@ std::optional<std::u16string> SuffixReading(const ReadingDictionary& dictionary,
 std::optional<std::u16string> KanjiFallbackReading(const ReadingDictionary& dictionary,
                                                    char16_t left, char16_t right,
                                                    char16_t kanji);
+
+// The on reading (the per-kanji table's first reading in katakana, given in hiragana) of a kanji
+// bound into a compound the tables do not know: a kanji beside another kanji, none of whose
+// small-table readings fits its neighbours (既 of 既読, 走 of 爆走: kun readings that want
+// okurigana). Compounds of kanji are mostly read on + on. None when a small-table reading fits,
+// when no neighbour is a kanji, or when the kanji has no on reading.
+std::optional<std::u16string> CompoundOnReading(const ReadingDictionary& dictionary,
+                                                char16_t left, char16_t right, char16_t kanji);
+
+// True when `kana` (hiragana) is one of the kanji's on readings in the per-kanji table.
+bool IsOnReading(const ReadingDictionary& dictionary, char16_t kanji, std::u16string_view kana);
+
+// The reading of a one-kanji piece followed in its run by another one-kanji piece: when both are
+// read on, an on reading ending in つ or ち before a k, s or t sound, or in く before a k sound,
+// ends in the small っ instead, as it does inside Sino-Japanese words (しつ + きょう -> しっきょう,
+// そく + かん -> そっかん). Readings before an h sound are left alone (that change would also make
+// the next reading p). Otherwise the reading unchanged.
+std::u16string JoinOnReadings(const ReadingDictionary& dictionary, char16_t kanji,
+                              std::u16string reading, char16_t next_kanji,
+                              std::u16string_view next_reading);
 
 // The reading Auto notation gives a piece of a run: for a one-kanji piece that ends a compound
 // (after_compound: at least two kanji stand right before it; and what follows is no kana or a

@@ -303,3 +303,53 @@ TEST(DecodeBytes, Utf8AgreesWithTheConverter) {
     EXPECT_NE(text->find(u'\uFFFD'), std::u16string::npos) << bad.size();
   }
 }
+
+// A text read in pieces decodes exactly as the whole text does, wherever the pieces are cut:
+// inside a double-byte character, a UTF-8 sequence, an escape sequence or a UTF-16 unit, and
+// also around bytes that no code page decodes. One byte at a time is the hardest cut of all.
+TEST(TextDecoder, PiecesDecodeAsTheWholeText) {
+  using namespace std::string_literals;
+  struct Case {
+    CodePage cp;
+    std::string bytes;
+    bool has_nul = false;
+  };
+  const Case cases[] = {
+      // 漢字か, a broken pair, ASCII, rotated controls, and a lead byte at the very end.
+      {932, "\x8A\xBF\x8E\x9A\x82\xA9 A\r\n\x81\x20x\x82\xA0\x1A\x7F\xFF\x82"s},
+      {932, "\x8A\xBF\x00\x8A\xBF"s, true},  // the text ends at its NUL
+      {936, "\xD6\xD0\xCE\xC4\r\n\xD6"s},
+      {65001, "a\xE6\xBC\xA2\xF0\x9F\x8E\xB5" "b\xED\xA0\x80\xC0\x80\xE6\xBC\xA2\xE6\xBC"s},
+      {65001, "\xE6\xBC\xA2\xFF\xE6\xBC\xA2\xE6"s},
+      {20932, "\xB4\xC1\xBB\xFA\x8F\xB0\xA1\x8E\xB1z\xA1"s},  // EUC-JP, three-byte JIS X 0212
+      {54936, "\x81\x30\x81\x30\xD6\xD0\x81\x30"s},            // GB18030, four-byte sequences
+      {50220, "\x1B$B4A;z\x1B(Ba\x1B$B4"s},                    // ISO-2022-JP escapes
+      {1200, "A\x00\x42\x00\x3D\x6F\x43"s},                    // an odd final byte
+      {1201, "\x00\x41\x00\x00\x00\x42"s, true},                     // U+0000 ends the text
+      {437, "\x1A\x1C\x7F\x80"s},
+  };
+  for (const Case& c : cases) {
+    std::u16string whole;
+    std::size_t whole_replaced = 0;
+    common::DecodeBytes(c.cp, c.bytes, whole, &whole_replaced);
+    const auto in_pieces = [&](const std::vector<std::size_t>& cuts) {
+      common::TextDecoder decoder(c.cp);
+      EXPECT_TRUE(decoder.ok());
+      std::u16string out;
+      std::size_t from = 0;
+      for (const std::size_t cut : cuts) {
+        decoder.Decode(std::string_view(c.bytes).substr(from, cut - from), false, out);
+        from = cut;
+      }
+      decoder.Decode(std::string_view(c.bytes).substr(from), true, out);
+      EXPECT_EQ(out, whole) << c.cp << " cut at " << (cuts.empty() ? 0 : cuts[0]);
+      EXPECT_EQ(decoder.replaced(), whole_replaced) << c.cp;
+      EXPECT_EQ(decoder.ended(), c.has_nul) << c.cp;
+    };
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) in_pieces({cut});
+    std::vector<std::size_t> every_byte;
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) every_byte.push_back(cut);
+    in_pieces(every_byte);
+  }
+  EXPECT_FALSE(common::TextDecoder(12345).ok());
+}

@@ -133,3 +133,33 @@ TEST_F(SafeWriteTest, FailuresLeaveTheOldFileIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file written piece by piece replaces the old one only when committed: until then, and when
+// given up, the old file stays as it was and no temporary file is left.
+TEST_F(SafeWriteTest, PiecesReplaceTheFileOnlyWhenCommitted) {
+  Put(dir_ / "out.txt", "old");
+  {
+    common::ReplacingFile file;
+    ASSERT_TRUE(file.Open(dir_ / "out.txt").ok());
+    file.Write("new ");
+    EXPECT_EQ(Read(dir_ / "out.txt"), "old");
+    EXPECT_EQ(Names().size(), 2u);  // the old file and the one being written
+  }
+  EXPECT_EQ(Read(dir_ / "out.txt"), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+  common::ReplacingFile file;
+  ASSERT_TRUE(file.Open(dir_ / "out.txt").ok());
+  file.Write("new ");
+  file.Write("text");
+  const auto r = file.Commit();
+  ASSERT_TRUE(r.ok()) << common::DescribeWriteFailure(r);
+  EXPECT_EQ(Read(dir_ / "out.txt"), "new text");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+  // A folder is no file to replace.
+  fs::create_directory(dir_ / "folder");
+  EXPECT_EQ(common::ReplacingFile().Open(dir_ / "folder").error, common::SafeWriteError::NotAFile);
+}
+
+}  // namespace

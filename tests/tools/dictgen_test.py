@@ -236,6 +236,63 @@ class TablesTest(unittest.TestCase):
         self.assertEqual(dictgen.cap_readings(many[:1]), many[:1])
 
 
+class ContextRulesTest(unittest.TestCase):
+    def test_a_no_inside_a_word_is_no_context_for_the_run_after_it(self):
+        lexicon = [lex(line) for line in [
+            "天の川,1,1,5000,名詞,固有名詞,一般,*,*,*,天の川,アマノガワ,アマノガワ",
+            "川,1,1,8850,名詞,一般,*,*,*,*,川,カワ,カワ",
+            "渡り鳥,1,1,6000,名詞,一般,*,*,*,*,渡り鳥,ワタリドリ,ワタリドリ",
+        ]]
+        large, rank = dictgen.build_large(lexicon)
+        # The compound's がわ stays a reading of 川, but without the の before it, after the
+        # word's own かわ; the run before keeps its right context.
+        self.assertEqual(large["川"], [("_", "かわ", "_"), ("_", "がわ", "_")])
+        self.assertEqual(large["天"], [("_", "あま", "の")])
+        # Okurigana inside a word stay contexts (the sound change belongs to that compound).
+        self.assertEqual(large["鳥"], [("り", "どり", "_")])
+        common = [dictgen.parse_edict_line(l, n) for n, l in enumerate([
+            "天の川 [あまのがわ] /(n) Milky Way/(P)/", "川 [かわ] /(n) river/(P)/"])]
+        small = dictgen.build_small(common, rank)
+        self.assertNotIn(("の", "がわ", "_"), small["川"])
+        self.assertEqual(small["川"][0], ("_", "かわ", "_"))
+
+    def test_words_usually_written_in_kana_give_readings_last(self):
+        lines = ["彼 [かれ] /(pn) he/(P)/", "彼の [あの] /(adj-pn) (uk) that/(P)/",
+                 "此の [この] /(adj-pn) (uk) this/(P)/"]
+        common = [dictgen.parse_edict_line(l, n) for n, l in enumerate(lines)]
+        self.assertEqual([w.kana_usually for w in common], [False, True, True])
+        small = dictgen.build_small(common, {})
+        readings = small["彼"]
+        # かれ before の (the noun's particle context) comes before あ before の.
+        self.assertLess(readings.index(("_", "かれ", "の")), readings.index(("_", "あ", "の")))
+        self.assertEqual(readings[-1], ("_", "あ", "の"))
+        # A kanji that only such words give keeps their readings.
+        self.assertEqual(small["此"], [("_", "こ", "の")])
+
+    def test_okurigana_no_common_reading_expects_take_a_word_that_writes_them(self):
+        small = {"出": [("_", "で", "る"), ("_", "で", "て")]}
+        lines = ["出でる [いでる] /(v1) to go/", "出づ [いづ] /(v2d-s,vi) (arch) to leave/",
+                 "出れる [でれる] /(v1) to be able to leave/", "お出で [おいで] /(n) coming/",
+                 "出でる [ででる] /(v1) a second reading for the same kana/",
+                 "入る [いる] /(v5r) to enter/"]
+        words = [dictgen.parse_edict_line(l, n, common_only=False) for n, l in enumerate(lines)]
+        dictgen.add_okurigana_readings(small, words)
+        # で and づ were expected by no reading: the first word writing each gives one. れ is
+        # an inflected form of る; お出で does not start with the run; 入 is no entry.
+        self.assertEqual(small["出"], [("_", "で", "る"), ("_", "で", "て"),
+                                       ("_", "い", "で"), ("_", "い", "づ")])
+        self.assertNotIn("入", small)
+
+    def test_a_full_entry_makes_room_for_an_okurigana_reading(self):
+        full = dictgen.cap_readings([("_", "あ" * 20, chr(0x3041 + i)) for i in range(80)])
+        small = {"出": list(full)}
+        words = [dictgen.parse_edict_line("出づ [いづ] /(v2d-s,vi) (arch) to leave/", 0, False)]
+        dictgen.add_okurigana_readings(small, words)
+        self.assertEqual(small["出"][-1], ("_", "い", "づ"))
+        self.assertEqual(small["出"][:-1], full[:len(small["出"]) - 1])
+        self.assertEqual(dictgen.cap_readings(small["出"]), small["出"])
+
+
 class FormatTest(unittest.TestCase):
     def test_table_text_is_counted_and_sorted_by_code_units(self):
         table = {"日本": [("_", "にほん", "_"), ("_", "にっぽん", "_")],

@@ -32,6 +32,14 @@ counters and auxiliary verbs), then by the lexicon's rank. A common verb or adje
 all its inflected forms from the lexicon; a common noun's first reading is repeated before
 each case particle and after each adnominal ending. preferred_readings.txt puts the reading a song would use first, and
 counter_readings.txt the readings of numerals with counters first in the large table.
+Readings that only words EDICT marks as usually written in kana give (彼の read あの) come
+after all others of their word. Then every EDICT verb, adjective, auxiliary or adverb,
+common or not, may add one reading to a small-table word: the reading of a word that starts
+with it and writes a kana after it that none of the entry's readings expects (出でる gives 出
+read い before で); see add_okurigana_readings.
+
+The particle の inside a word (天の川) is no left context for the kanji run after it: in
+running text a の before a kanji is mostly the particle between two words.
 
 Per-kanji table: every kanji of KANJIDIC, on readings in katakana, then kun readings in
 hiragana with the first okurigana kana as right context. Suffix table: the one-kanji suffixes
@@ -198,11 +206,15 @@ def read_ipadic(directory):
 
 class CommonWord:
     """One EDICT line with the common-word marker: headword, reading, word classes."""
-    __slots__ = ("headword", "reading", "classes", "order")
+    __slots__ = ("headword", "reading", "classes", "order", "kana_usually")
 
-    def __init__(self, headword, reading, classes, order):
+    def __init__(self, headword, reading, classes, order, kana_usually=False):
+        # `classes` are the tags of the first parenthesised group: the word classes, or a
+        # spelling mark (iK, io) that then stands in their place
         self.headword, self.reading, self.classes, self.order = (
             headword, reading, classes, order)
+        # EDICT's "(uk)" on the first sense: the word is usually written in kana alone
+        self.kana_usually = kana_usually
 
     @property
     def bound(self):
@@ -217,19 +229,29 @@ class CommonWord:
         return any(c.startswith("v") or c == "adj-i" for c in self.classes)
 
     @property
+    def okurigana_word(self):
+        """A verb, adjective, auxiliary or adverb (not a noun, which particles and する follow,
+        nor an expression, nor a spelling marked irregular): the kana after its first kanji
+        run belong to it."""
+        return (any(c in OKURIGANA_CLASSES or c.startswith(("v1", "v2", "v4", "v5")) for c in
+                    self.classes) and "exp" not in self.classes)
+
+    @property
     def noun(self):
         return not self.bound and any(c in NOUN_CLASSES for c in self.classes)
 
 
 BOUND_CLASSES = ("suf", "pref", "ctr", "n-suf", "n-pref")
+OKURIGANA_CLASSES = ("vk", "vn", "vr", "vz", "vs-s", "adj-i", "adj-ix", "adj-ku", "adj-shiku",
+                     "aux-v", "aux-adj", "adv")
 NOUN_CLASSES = ("n", "n-adv", "n-t", "pn", "adj-no", "n-pr")
 
 
-def parse_edict_line(line, order=0):
-    """Parses 'HEADWORD [READING] /(pos) gloss/.../(P)/'; None unless it is a common word
-    with a kanji headword and a reading."""
+def parse_edict_line(line, order=0, common_only=True):
+    """Parses 'HEADWORD [READING] /(pos) gloss/.../(P)/'; None unless it has a kanji headword
+    and a reading and, with common_only, is a common word."""
     line = line.rstrip("\r\n")
-    if "/(P)/" not in line and "(P)/" not in line:
+    if common_only and "/(P)/" not in line and "(P)/" not in line:
         return None
     head, _, rest = line.partition(" /")
     if "[" not in head:
@@ -243,14 +265,15 @@ def parse_edict_line(line, order=0):
     if first.startswith("("):
         for tag in first[1:first.find(")")].split(","):
             classes.append(tag.strip())
-    return CommonWord(headword.strip(), reading.strip(), tuple(classes), order)
+    return CommonWord(headword.strip(), reading.strip(), tuple(classes), order,
+                      "(uk)" in first)
 
 
-def read_edict(path):
+def read_edict(path, common_only=True):
     words = []
     with open(path, encoding="euc_jp", errors="replace") as f:
         for n, line in enumerate(f):
-            w = parse_edict_line(line, n)
+            w = parse_edict_line(line, n, common_only)
             if w is not None:
                 words.append(w)
     return words
@@ -350,13 +373,29 @@ def short_spellings(lexicon):
     return short
 
 
+# The particle の written inside a word between two of its kanji runs (天の川, 山の手). In
+# running text a の before a kanji is far more often the particle between two words than the
+# inside of such a compound.
+INNER_PARTICLES = "の"
+
+
+def outer_contexts(aligned):
+    """The aligned runs, with the left context of a later run set to "_" when it is the
+    particle の inside the word. The reading such a run takes there is often the compound's
+    alone (がわ of 天の川); kept with の as context, it would make every 川 after a particle の
+    read がわ. Other kana inside a word stay contexts: okurigana of the run before (渡り鳥,
+    返り咲き) appear only in the same compound, and が is mostly 我が (我が家 わがや)."""
+    return [(run, "_" if i and left in INNER_PARTICLES else left, kana, right)
+            for i, (run, left, kana, right) in enumerate(aligned)]
+
+
 def entry_readings(entry):
     """The aligned readings an IPA dictionary entry gives, with the contexts its inflected
     form implies: an ichidan stem gets the kana that follow it (stem_contexts); the stem an
     adjective shows before がる (寒 of 寒がる) gets が as right context; the contracted
     forms written as a bare kanji (回 for 回る before ん) give nothing, since the bare kanji
     would otherwise outrank the noun it also is."""
-    aligned = align(entry.surface, entry.reading)
+    aligned = outer_contexts(align(entry.surface, entry.reading) or [])
     if not aligned:
         return []
     if entry.pos[0] in INFLECTING and is_kanji(entry.surface[-1]):
@@ -443,7 +482,11 @@ def build_small(common, rank, preferred=(), forms=None):
     Order: readings named in `preferred` first, then readings of stand-alone words before
     those of bound forms, then by the lexicon's rank of the same reading (any contexts),
     then by line order. The first reading of a noun (with "_" on both sides) is then
-    repeated before each of NOUN_PARTICLES and after each of NOUN_LEFT. A common verb or adjective also brings the
+    repeated before each of NOUN_PARTICLES and after each of NOUN_LEFT. Readings that only
+    words usually written in kana give (彼の read あの, 後 read のち, 様 read よう) come
+    last, after those repeats, when words written with the kanji give the run readings too:
+    where such a word's kanji spelling is rare, the kanji in running text mostly stands for
+    the other word (彼の is かれの). A common verb or adjective also brings the
     readings of its inflected forms from `forms` (see inflected_forms): the conjugation rows
     match only some endings (行って, 向いて need their own)."""
     best_rank = {}
@@ -452,9 +495,10 @@ def build_small(common, rank, preferred=(), forms=None):
         if k not in best_rank or r < best_rank[k]:
             best_rank[k] = r
     keys = {}
+    written = set()  # readings that a word usually written with its kanji gives
     nouns = set()
     for w in common:
-        aligned = align(w.headword, w.reading)
+        aligned = outer_contexts(align(w.headword, w.reading) or [])
         if not aligned:
             continue
         if w.noun and len(aligned) == 1 and aligned[0][1] == aligned[0][3] == "_":
@@ -470,6 +514,8 @@ def build_small(common, rank, preferred=(), forms=None):
             t = (run, left, kana, right)
             if t not in keys or key < keys[t]:
                 keys[t] = key
+            if not w.kana_usually:
+                written.add(t)
     pref_pos = {}
     for i, (word, reading) in enumerate(preferred):
         for t in align(word, reading) or []:
@@ -479,6 +525,7 @@ def build_small(common, rank, preferred=(), forms=None):
                 nouns.add((run, kana))
             if t not in keys and len(run) <= MAX_SMALL_WORD:
                 keys[t] = (0, 0, -1)
+            written.add(t)
     table = {}
     for (run, left, kana, right), key in keys.items():
         p = pref_pos.get((run, kana), 1 << 30)
@@ -486,7 +533,10 @@ def build_small(common, rank, preferred=(), forms=None):
     out = {}
     for run, items in table.items():
         items.sort()
-        readings = [t for _, t in items]
+        readings = [t for _, t in items if (run,) + t in written]
+        kana_only = [t for _, t in items if (run,) + t not in written]
+        if not readings:
+            readings, kana_only = kana_only, []
         first = next((k for l, k, r in readings if l == r == "_"), None)
         if first is not None and (run, first) in nouns:
             for p in NOUN_PARTICLES:
@@ -495,8 +545,72 @@ def build_small(common, rank, preferred=(), forms=None):
             for p in NOUN_LEFT:
                 if (p, first, "_") not in readings:
                     readings.append((p, first, "_"))
-        out[run] = cap_readings(readings)
+        out[run] = cap_readings(readings + [t for t in kana_only if t not in readings])
     return out
+
+
+def inflected_kana():
+    """Each ending kana of the conjugation rows -> the kana its inflected forms show."""
+    rows = {}
+    for row in CONJUGATION_ROWS:
+        rows.setdefault(row[0], set()).update(c for c in row[2:] if c != "_")
+    return rows
+
+
+# Kana that start what follows a noun: particles, the copula and the na of a na-adjective.
+AFTER_NOUN = set("はわがをにへのとでもやかなだ")
+# Kana that start the forms of する after a noun.
+SURU_KANA = set("さしすせ")
+
+
+def add_okurigana_readings(small, words):
+    """Readings for okurigana that no reading of the small table expects: for each verb,
+    adjective, auxiliary or adverb of `words` (all of EDICT, in file order; see okurigana_word)
+    that starts with a kanji run the small
+    table holds and writes kana after it, the run's reading with that kana as right context,
+    appended to the run's entry when none of its readings has that right context or an ending
+    whose inflected forms show it. So the kana after a kanji picks a word that inflects there
+    (出で read いで, from 出でる; 出づ read いづ) where the common words give no reading that
+    fits and the choice would otherwise fall to a reading made for other okurigana. A run with
+    a reading of its own between non-kana (a noun) takes no reading before the kana that start
+    する (説明し is the noun's する, not a rare verb spelled the same); a run whose first
+    reading is such a noun's takes none whose kana, or a kana the conjugation rows inflect it
+    to, can start what follows a noun (象る would read 象な as かたどな). When the entry is
+    full, its last readings make room for them."""
+    rows = inflected_kana()
+    covered = {}
+    for run, readings in small.items():
+        kana = set()
+        for _left, _k, right in readings:
+            if right != "_":
+                kana.add(right)
+                kana.update(rows.get(right, ()))
+        if any(left == right == "_" for left, _k, right in readings):
+            kana.update(SURU_KANA)
+        covered[run] = kana
+    nouns = {run for run, readings in small.items()
+             if readings and readings[0][0] == readings[0][2] == "_"}
+    added = {}
+    for w in words:
+        if not w.okurigana_word:
+            continue
+        aligned = align(w.headword, w.reading)
+        if not aligned:
+            continue
+        run, left, kana, right = aligned[0]
+        if (left != "_" or right == "_" or run not in small or right in covered[run]
+                or not w.headword.startswith(run)):
+            continue
+        if run in nouns and ({right} | rows.get(right, set())) & (AFTER_NOUN | SURU_KANA):
+            continue
+        covered[run].add(right)
+        added.setdefault(run, []).append(("_", kana, right))
+    for run, extra in added.items():
+        extra = cap_readings(extra)
+        base = list(small[run])
+        while base and len(cap_readings(base + extra)) < len(base) + len(extra):
+            base.pop()
+        small[run] = cap_readings(base + extra)
 
 
 def put_first(table, readings):
@@ -631,6 +745,7 @@ def main(argv=None):
     put_first(large, read_preferred(args.counters))
     small = build_small(read_edict(args.edict), rank, read_preferred(args.preferred),
                         inflected_forms(lexicon))
+    add_okurigana_readings(small, read_edict(args.edict, common_only=False))
     kanji = build_kanji(read_kanjidic(args.kanjidic))
     suffix = build_suffix(lexicon)
     os.makedirs(args.out, exist_ok=True)

@@ -181,6 +181,11 @@ ln -s loop1 "$work/loop2"
 expect_exit "-o through a loop of links" 1 "cannot write .*symbolic links" convert -o "$work/loop1"
 [ -L "$work/loop1" ] || fail "-o replaced a link of a loop"
 
+# A folder given as the output is refused before anything is written beside it.
+mkdir "$work/folder.htm"
+expect_exit "-o a folder" 1 "cannot write .*folder.htm: Is a directory" convert -o "$work/folder.htm"
+[ "$(ls -A "$work" | grep -c folder.htm)" -eq 1 ] || fail "-o a folder: $(ls -A "$work")"
+
 # A size limit below the output: reported as a failed write, nothing left behind.
 head -c 300000 /dev/zero | tr '\0' 'a' >"$work/big"
 printf 'kept' >"$work/limited.htm"
@@ -189,7 +194,7 @@ rc=$?
 [ $rc -eq 1 ] || fail "file size limit: exit $rc, expected 1"
 grep -q "cannot write .*File too large" "$work/stderr" || fail "file size limit: $(cat "$work/stderr")"
 [ "$(cat "$work/limited.htm")" = kept ] || fail "file size limit: existing file changed"
-ls "$work"/limited.htm.* >/dev/null 2>&1 && fail "file size limit: temporary file left behind"
+ls "$work"/.limited.htm.* >/dev/null 2>&1 && fail "file size limit: temporary file left behind"
 (ulimit -f 100; exec "$cli" convert "$work/big") >"$work/limited.out" 2>"$work/stderr"
 rc=$?
 [ $rc -eq 1 ] && grep -q "cannot write standard output: File too large" "$work/stderr" ||
@@ -210,17 +215,18 @@ for attempt in 1 2 3 4 5 6; do
   awk -v n=$((size / 40)) 'BEGIN { for (i = 0; i < n; i++) printf "漢字(かんじ)と平仮名のabc\n" }' \
     >"$work/long"
   for sig in TERM INT; do
-    rm -f "$work"/sig.htm*
+    rm -f "$work"/sig.htm* "$work"/.sig.htm*
     # A background job of a script ignores SIGINT unless told otherwise.
     env --default-signal=INT "$cli" convert --to html -o "$work/sig.htm" "$work/long" 2>/dev/null &
     pid=$!
-    while kill -0 $pid 2>/dev/null && ! compgen -G "$work/sig.htm.*" >/dev/null; do :; done
+    while kill -0 $pid 2>/dev/null && ! compgen -G "$work/.sig.htm.*" >/dev/null; do :; done
     kill -$sig $pid 2>/dev/null
     wait $pid
     rc=$?
     if [ $rc -gt 128 ]; then
       caught=$((caught + 1))
-      compgen -G "$work/sig.htm*" >/dev/null && fail "SIG$sig left $(ls "$work"/sig.htm*)"
+      { compgen -G "$work/sig.htm*" || compgen -G "$work/.sig.htm*"; } >/dev/null &&
+        fail "SIG$sig left $(ls -A "$work" | grep sig.htm)"
     fi
   done
   [ $caught -ge 2 ] && break

@@ -110,8 +110,35 @@ run "notate in blocks to a file" 0 notate --to brackets -o "$work/file"
 [ "$(head -c 2 "$work/file" | od -An -tx1 | tr -d ' ')" = fffe ] || fail "file: no signature"
 tail -c +3 "$work/file" | iconv -f UTF-16LE -t UTF-8 | cmp -s - "$work/stdout" ||
   fail "file: not the text written to standard output"
-ls "$work"/file.* >/dev/null 2>&1 && fail "file: a temporary file is left"
+ls "$work"/.file.* >/dev/null 2>&1 && fail "file: a temporary file is left"
 run "notate to an unwritable file" 1 notate --to brackets -o "$work/no/such/dir/file"
+# HTML and BBS output of a text of many blocks, in Shift-JIS from a file and through a pipe, is
+# the output of the whole text: convert writes it whole from the notated brackets (the head and
+# closing tags once, a filler group on every later line without annotation).
+yes $'来る日本語を読む人々\nかなだけ\n' | head -n 90000 >"$work/in"
+iconv -f UTF-8 -t CP932 "$work/in" >"$work/sjis"
+run "notate many blocks" 0 notate --to brackets
+cp "$work/out" "$work/notated"
+for to in html bbs; do
+  "$cli" convert --from brackets --to $to <"$work/notated" >"$work/whole" ||
+    fail "convert the notated text to $to"
+  "$cli" notate --encoding 932 --to $to "$work/sjis" >"$work/out" 2>"$work/err" ||
+    fail "notate Shift-JIS file to $to: $(cat "$work/err")"
+  cmp -s "$work/out" "$work/whole" || fail "notate Shift-JIS file to $to: not the whole output"
+  cat "$work/sjis" | "$cli" notate --encoding 932 --to $to >"$work/out" 2>"$work/err" ||
+    fail "notate Shift-JIS pipe to $to: $(cat "$work/err")"
+  cmp -s "$work/out" "$work/whole" || fail "notate Shift-JIS pipe to $to: not the whole output"
+done
+[ "$(grep -c '^\[font=' "$work/out")" -eq 1 ] || fail "bbs: the kanji style opened more than once"
+[ "$(grep -c '\[/font\]$' "$work/out")" -eq 1 ] || fail "bbs: the kanji style closed more than once"
+[ "$(grep -c '\[ruby\]\[rb\] \[/rb\]' "$work/out")" -eq 60000 ] ||
+  fail "bbs: $(grep -c '\[ruby\]\[rb\] \[/rb\]' "$work/out") filler groups"
+# A fault far into a file is found before anything is written.
+{ cat "$work/sjis"; printf '\x81\x20\n'; } >"$work/bad.sjis"
+"$cli" notate --encoding 932 --to html "$work/bad.sjis" >"$work/out" 2>"$work/err"
+[ $? -eq 1 ] || fail "notate bad Shift-JIS: exit"
+[ -s "$work/out" ] && fail "notate bad Shift-JIS: output written"
+grep -q 'cannot decode .*bad.sjis in code page 932' "$work/err" || fail "notate bad Shift-JIS: $(cat "$work/err")"
 # UTF-16 with either signature and UTF-8 with one read as plain UTF-8 does; bytes that are no
 # UTF-8 end the run with an error and no file.
 printf '来る日本語\n読む' >"$work/in"

@@ -96,14 +96,16 @@ TEST(ReadingLookup, CompareWordsIsCodeUnitOrderWithPrefixesFirst) {
 }
 
 TEST(ReadingLookup, FindWordFindsEveryEntryAndNothingBetween) {
-  // Tables of many sizes exercise both the halving and the final scan.
+  // Tables of many sizes: the smallest fill most of their hash slots, the largest make long
+  // runs of taken slots. Words of one to eight units, so that some end inside the part of the
+  // word a slot holds and some beyond it.
   std::mt19937 random(7);
-  for (int size : {0, 1, 2, 5, 6, 7, 40, 333}) {
+  for (int size : {0, 1, 2, 5, 6, 7, 40, 333, 5000}) {
     std::vector<std::pair<std::u16string, std::u16string>> entries;
     std::vector<std::u16string> words;
     while (static_cast<int>(words.size()) < size) {
       // Few first characters, so that the entries sharing one are many; even code units only.
-      std::u16string w(1 + random() % 5, u'\0');
+      std::u16string w(1 + random() % 8, u'\0');
       w[0] = static_cast<char16_t>(0x4E00 + 2 * (random() % 3));
       for (std::size_t k = 1; k < w.size(); ++k) {
         w[k] = static_cast<char16_t>(0x4E00 + 2 * (random() % (k < 3 ? 4 : 200)));
@@ -116,16 +118,54 @@ TEST(ReadingLookup, FindWordFindsEveryEntryAndNothingBetween) {
     ASSERT_TRUE(LoadReadingTable(orvi_test::PackTable(entries), table).ok);
     std::sort(words.begin(), words.end());
     for (std::size_t k = 0; k < words.size(); ++k) {
-      EXPECT_EQ(FindWord(table, words[k]), static_cast<std::int32_t>(k)) << size;
+      ASSERT_EQ(FindWord(table, words[k]), static_cast<std::int32_t>(k)) << size;
       // Odd code units never occur: the word with its last unit raised by one is absent, as is
-      // its extension by a unit and a shortened prefix that is not itself a word.
+      // its extension by a unit, the word cut short, and the word followed by a U+0000 (the
+      // terminator that ends it in the table).
       std::u16string absent = words[k];
       absent.back() = static_cast<char16_t>(absent.back() + 1);
       EXPECT_EQ(FindWord(table, absent), -1);
       EXPECT_EQ(FindWord(table, words[k] + u"\u4E01"), -1);
+      EXPECT_EQ(FindWord(table, words[k] + u'\0'), -1);
+      const std::u16string_view shorter = std::u16string_view(words[k]).substr(0, words[k].size() - 1);
+      if (!std::binary_search(words.begin(), words.end(), shorter)) {
+        EXPECT_EQ(FindWord(table, shorter), -1);
+      }
     }
     EXPECT_EQ(FindWord(table, u""), -1);
   }
+  EXPECT_EQ(FindWord(ReadingTable{}, u"一"), -1);  // a table never loaded
+}
+
+TEST(ReadingLookup, FindWordTakesSurrogatePairsAndLongWordsUnitByUnit) {
+  // Words that share their first units with others, surrogate pairs (𠮟 is D842 DF9F), and the
+  // first and last rows of the table.
+  const std::vector<std::pair<std::u16string, std::u16string>> entries = {
+      {u"\u3005", u"_どう_"},
+      {u"一", u"_いち_"},
+      {u"一二三", u"_ひふみ_"},
+      {u"一二三四", u"_ひふみよ_"},
+      {u"一二三四五六七八九十", u"_かぞえ_"},
+      {u"一二三四五六七八九千", u"_かぞえせん_"},
+      {u"𠮟", u"_しつ_"},
+      {u"𠮟る", u"_しか_"},
+      {u"\uFFEE", u"_おわり_"},
+  };
+  ReadingTable table;
+  ASSERT_TRUE(LoadReadingTable(orvi_test::PackTable(entries), table).ok);
+  for (std::int32_t k = 0; k < table.count; ++k) {
+    EXPECT_EQ(FindWord(table, table.Word(k)), k) << k;
+    EXPECT_EQ(std::u16string_view(table.ReadingsAt(k)).substr(0, 1), u"_");
+  }
+  EXPECT_EQ(FindWord(table, u"𠮟"), 6);
+  const char16_t high = 0xD842, low = 0xDF9F;
+  EXPECT_EQ(FindWord(table, std::u16string_view(&high, 1)), -1);  // half of the pair
+  EXPECT_EQ(FindWord(table, std::u16string_view(&low, 1)), -1);
+  EXPECT_EQ(FindWord(table, u"一二"), -1);
+  EXPECT_EQ(FindWord(table, u"一二三四五六七八九"), -1);
+  EXPECT_EQ(FindWord(table, u"一二三四五六七八九百"), -1);
+  EXPECT_EQ(FindWord(table, u"一二三四五六七八九十十"), -1);
+  EXPECT_EQ(FindWord(table, std::u16string(70000, u'一')), -1);
 }
 
 TEST(ReadingLookup, NextReadingSplitsContextsAndSkipsBrokenPieces) {
@@ -176,6 +216,54 @@ TEST_F(Lookup, ConjugatedEndingsConsultEveryRowOfTheEnding) {
   EXPECT_FALSE(IsConjugatedEnding(cj, u'_', u'す'));  // "_" fills two places of the す row
   EXPECT_FALSE(IsConjugatedEnding(cj, u'か', u'_'));
   EXPECT_FALSE(IsConjugatedEnding(cj, u'か', u'か'));  // no row ends in か
+}
+
+// BestReadingInTable answers what scoring every reading in turn and keeping the first highest
+// would, whatever the neighbours (kana the conjugation rows inflect to, other kana, half-width
+// kana, no kana), also with a conjugation table whose rows inflect to half-width kana.
+TEST_F(Lookup, BestReadingInTableIsTheFirstHighestScoringReading) {
+  std::u16string odd_rows = u"\uFEFF";
+  for (const char16_t* row : {u"い、かくけそさ_", u"く、かこきいけ_", u"ぐ、がごぎいげ_",
+                              u"す、さそしせ__", u"つ、たとちって_", u"ぬ、なのにんね_",
+                              u"ぶ、ばぼびんべ_", u"む、まもみんめ_", u"る、ﾗﾛﾘｯﾚ_",
+                              u"う、わおいっえ_", u"ｸ、ｶｺｷｲｹ_"}) {
+    odd_rows += std::u16string(row) + u"\r\n";
+  }
+  odd_rows += u"来、こなきたきまくるくれこいきて\r\n";
+  ConjugationTable odd;
+  ASSERT_TRUE(LoadConjugationTable(orvi_test::Utf16Le(odd_rows), odd).ok);
+
+  const std::vector<std::pair<std::u16string, std::u16string>> words = {
+      {u"上", u"_じょう_.のうえ_.きあげ.きあが._うえ_.とうえる.のうえｸ._あがる.とあがる"},
+      {u"見", u"_み_._みる._みす.をみる.をみろ._みｸ._みい.のみｸ._み_"},
+      {u"一", u"_いち_._いっか._ひとつ._ひとま.のいち_._いっﾙ"},
+  };
+  ReadingTable table;
+  ASSERT_TRUE(LoadReadingTable(orvi_test::PackTable(words), table).ok);
+  const char16_t neighbours[] = {u'_', u'の', u'と', u'を', u'ら', u'な', u'る', u'か', u'く',
+                                 u'し', u'ろ', u'ｶ', u'ﾗ', u'ﾙ', u'ｸ', u'ア'};
+  for (const ConjugationTable* cj : {&dict_.conjugation, &odd}) {
+    for (const auto& [word, readings] : words) {
+      for (char16_t left : neighbours) {
+        for (char16_t right : neighbours) {
+          for (int weight : {kSmallTableWeight, kLargeTableWeight}) {
+            ScoredReading expected;
+            std::size_t cursor = 0;
+            DictReading r;
+            const std::u16string line = readings;
+            while (NextReading(line.c_str(), cursor, r)) {
+              const int score = Weigh(ScoreReading(*cj, left, r.left, r.right, right), weight);
+              if (score > expected.score) expected = {std::u16string(r.kana), score};
+            }
+            const ScoredReading got = BestReadingInTable(table, *cj, word, left, right, weight);
+            EXPECT_EQ(got.reading, expected.reading)
+                << int(word[0]) << " " << int(left) << " " << int(right) << " " << weight;
+            EXPECT_EQ(got.score, expected.score);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Lookup, BestReadingThresholdsBetweenTheTables) {

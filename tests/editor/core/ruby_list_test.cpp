@@ -276,3 +276,83 @@ TEST(RubyList, AgreesWithLinearWalk) {
     }
   }
 }
+
+// Annotating a text from start to end (entries appended after the last one), deleting the last
+// entry, and reusing the list after Clear, as notating a text block by block does: every entry
+// keeps its own texts and identifier, and lookups agree with the entries inserted.
+TEST(RubyList, AppendingDeletingTheLastAndClearingAgreeWithTheEntries) {
+  std::mt19937 rng(11);
+  RubyList list;
+  std::vector<RubyEntry> model;
+  std::int32_t next_id = 0;
+  for (int round = 0; round < 4; ++round) {
+    list.Clear();
+    model.clear();
+    next_id = 0;
+    std::int32_t p = 0;
+    for (int step = 0; step < 1500; ++step) {
+      if (!model.empty() && rng() % 8 == 0) {
+        // Delete the last entry: the next one may start inside its old range.
+        list.Delete(model.back().id);
+        p = model.back().start + static_cast<std::int32_t>(rng() % 2);
+        model.pop_back();
+        continue;
+      }
+      p += static_cast<std::int32_t>(rng() % 3);
+      const std::int32_t len = 1 + static_cast<std::int32_t>(rng() % 4);
+      const std::u16string base(static_cast<std::size_t>(len), static_cast<char16_t>(u'一' + round));
+      // Every fourth entry unfilled, others with readings both short and longer than a
+      // string holds in place.
+      const std::u16string reading(step % 4 == 0 ? 0 : 1 + rng() % 12, static_cast<char16_t>(u'か' + step % 5));
+      list.FillBase(base);
+      ASSERT_TRUE(list.CanAnnotate(p, p + len)) << round << " " << step;
+      list.FillReading(reading);
+      ASSERT_EQ(list.Insert(p, p + len), next_id);
+      model.push_back({next_id++, p, p + len, base, reading});
+      // An entry before the last one is refused, one overlapping its end too.
+      list.FillBase(u"字");
+      EXPECT_FALSE(list.CanAnnotate(p + len - 1, p + len));
+      p += len;
+    }
+    ASSERT_EQ(list.total_count(), static_cast<int>(model.size()));
+    const std::vector<const RubyEntry*> entries = list.Entries();
+    ASSERT_EQ(entries.size(), model.size());
+    int filled = 0;
+    std::int32_t shift = 0;
+    for (std::size_t k = 0; k < model.size(); ++k) {
+      const RubyEntry& m = model[k];
+      EXPECT_EQ(entries[k]->id, m.id);
+      EXPECT_EQ(entries[k]->start, m.start);
+      EXPECT_EQ(entries[k]->base, m.base);
+      EXPECT_EQ(entries[k]->reading, m.reading);
+      EXPECT_EQ(list.FindById(m.id), entries[k]);
+      EXPECT_EQ(list.FindContaining(m.start), entries[k]);
+      EXPECT_EQ(list.ToVerifyOffset(m.start), m.start + shift);
+      shift += m.displacement();
+      filled += m.filled() ? 1 : 0;
+    }
+    EXPECT_EQ(list.filled_count(), filled);
+    EXPECT_EQ(list.FindById(next_id), nullptr);
+  }
+}
+
+TEST(RubyList, RestoresIdentifiersFarBeyondTheCounter) {
+  RubyList list;
+  Add(list, 0, u"日", u"に");
+  RubyEntry far{1000000, 4, 6, u"漢字", u"かんじ"};
+  RubyEntry negative{-5, 8, 9, u"語", u"ご"};
+  ASSERT_TRUE(list.Restore(far));
+  ASSERT_TRUE(list.Restore(negative));
+  EXPECT_FALSE(list.Restore(far));  // the identifier is taken
+  EXPECT_EQ(list.FindById(1000000)->base, u"漢字");
+  EXPECT_EQ(list.FindById(-5)->reading, u"ご");
+  VerifySpan span;
+  ASSERT_TRUE(list.VerifyRange(*list.FindById(1000000), span));
+  EXPECT_EQ(span.start, 4);
+  EXPECT_EQ(Add(list, 2, u"本"), 1);  // the counter goes on from its own value
+  list.Delete(1000000);
+  EXPECT_EQ(list.FindById(1000000), nullptr);
+  EXPECT_EQ(list.FindCovering(5), nullptr);
+  EXPECT_EQ(list.FindById(-5)->start, 8);
+  EXPECT_EQ(list.total_count(), 3);
+}

@@ -18,12 +18,18 @@ const Table kSmall = {
     {u"関", u"_せきヶ._かん_"}, {u"原", u"ヶはら_._げん_"},    {u"三", u"_さん_"},
     {u"月", u"ヶげつ_._つき_"}, {u"去", u"_きょ_"},            {u"去年", u"_きょねん_"},
     {u"八百", u"_やお_"},     {u"円", u"_えん_"},             {u"雪", u"_ゆき_"},
+    {u"走", u"_はしる"},      {u"空", u"_そら_"},             {u"口", u"_くち_"},
+    {u"年", u"_とし_"},
 };
 const Table kLarge = {{u"十分", u"_じゅうぶん_"}};
 // The per-kanji table: on readings in katakana, kun readings in hiragana with their okurigana as
 // right context.
 const Table kKanji = {
     {u"祐", u"_ユウ_._すけ_"}, {u"踠", u"_ワン_._もがく"}, {u"民", u"_ミン_"},
+    {u"爆", u"_はぜる._バク_"}, {u"走", u"_ソウ_._はしる"}, {u"空", u"_クウ_._そら_"},
+    {u"失", u"_シツ_._うしなう"}, {u"格", u"_カク_"},       {u"敗", u"_ハイ_"},
+    {u"口", u"_コウ_._くち_"},   {u"速", u"_ソク_"},        {u"攻", u"_コウ_"},
+    {u"度", u"_ド_"},           {u"角", u"_カク_._かど_"},
 };
 const Table kSuffix = {{u"者", u"_しゃ_"}, {u"民", u"_みん_"}};
 
@@ -66,6 +72,41 @@ class RunReading : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST(Numerals, CountersAfterDigitsTakeTheirSoundChanges) {
+  const struct {
+    const char16_t* digits;
+    char16_t counter;
+    const char16_t* reading;  // nullptr: no reading
+  } cases[] = {
+      {u"2006", u'年', u"ねん"},
+      {u"3", u'本', u"ぼん"},
+      {u"1", u'本', u"ぽん"},
+      {u"１０", u'分', u"ぷん"},   // full-width digits; 10 geminates like 十
+      {u"100", u'本', u"ぽん"},
+      {u"1000", u'本', u"ぼん"},   // せん ends in ん
+      {u"20000", u'本', u"ぼん"},  // にまん
+      {u"6", u'回', u"かい"},
+      {u"1", u'人', u"ひとり"},
+      {u"2", u'人', u"ふたり"},
+      {u"3", u'人', u"にん"},
+      {u"3", u'日', u"にち"},
+      {u"12345678901234567", u'円', u"えん"},  // only the last 16 digits count
+      {u"0", u'円', nullptr},
+      {u"3", u'猫', nullptr},
+      {u"3a", u'本', nullptr},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    const auto r = CounterAfterDigits(cases[k].digits, cases[k].counter);
+    if (cases[k].reading) {
+      ASSERT_TRUE(r.has_value());
+      EXPECT_EQ(*r, cases[k].reading);
+    } else {
+      EXPECT_FALSE(r.has_value());
+    }
+  }
+}
 
 TEST(Numerals, ReadWithCountersAndSoundChanges) {
   const struct {
@@ -154,6 +195,15 @@ TEST_F(RunReading, IterationMarkRepeatsTheKanjiBeforeIt) {
   EXPECT_EQ(ExpandIterationMarks(u"々年", u'の'), u"々年");
 }
 
+TEST_F(RunReading, CountersAfterDigitsAreReadAsCounters) {
+  // 年 is a table word with its own reading; after digits it is the counter, in every mode.
+  EXPECT_EQ(Notated(u"2006年"), (Strings{u"4-5 年=ねん"}));
+  EXPECT_EQ(Notated(u"年"), (Strings{u"0-1 年=とし"}));
+  EXPECT_EQ(Notated(u"八百円"), (Strings{u"0-3 八百円=はっぴゃくえん"}));
+  EXPECT_EQ(Notated(u"1本"), (Strings{u"1-2 本=ぽん"}));
+  EXPECT_EQ(Notated(u"1本", NotationMode::Manual), (Strings{u"1-2 本=ぽん"}));
+}
+
 TEST_F(RunReading, NumeralsWithCountersReadAsOnePiece) {
   // The table's 八百 (やお) does not read the price.
   EXPECT_EQ(Notated(u"八百円"), (Strings{u"0-3 八百円=はっぴゃくえん"}));
@@ -174,4 +224,48 @@ TEST_F(RunReading, KanjiNoWordCoversComeFromThePerKanjiTable) {
   // Without the per-kanji table nothing is read.
   dict_.kanji = ReadingTable{};
   EXPECT_EQ(Notated(u"祐"), Strings{});
+}
+
+TEST_F(RunReading, KanjiBoundIntoAnUnknownCompoundTakeTheirOnReading) {
+  const struct {
+    std::u16string text;
+    Strings entries;
+  } cases[] = {
+      // Neither kanji is a word of its own: both take their on reading (the first katakana
+      // reading, wherever it stands), also before the forms of する.
+      {u"爆走", {u"0-1 爆=ばく", u"1-2 走=そう"}},
+      {u"爆走する", {u"0-1 爆=ばく", u"1-2 走=そう"}},
+      // A kanji that is a word of its own keeps its reading.
+      {u"空走", {u"0-1 空=そら", u"1-2 走=そう"}},
+      // Before other kana the kanji is a stem: its kun reading stays.
+      {u"爆走ぬ", {u"0-1 爆=ばく", u"1-2 走=はし"}},
+      // Without a kanji beside it the rule does not apply.
+      {u"走す", {u"0-1 走=はし"}},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Notated(cases[k].text), cases[k].entries);
+  }
+  // A small-table reading that fits the neighbours wins: 走 before る.
+  EXPECT_EQ(CompoundOnReading(dict_, u'爆', u'る', u'走'), std::nullopt);
+  // The dialog proposes the same reading first.
+  EXPECT_EQ(Notated(u"爆走", NotationMode::Manual), (Strings{u"0-1 爆=ばく", u"1-2 走=そう"}));
+}
+
+TEST_F(RunReading, OnReadingsOfOneKanjiPiecesJoinWithTheSmallTsu) {
+  const struct {
+    std::u16string text;
+    Strings entries;
+  } cases[] = {
+      {u"失格", {u"0-1 失=しっ", u"1-2 格=かく"}},  // つ before k
+      {u"速攻", {u"0-1 速=そっ", u"1-2 攻=こう"}},  // く before k
+      {u"速度", {u"0-1 速=そく", u"1-2 度=ど"}},    // no change before a voiced sound
+      {u"失敗", {u"0-1 失=しつ", u"1-2 敗=はい"}},  // h is left alone
+      {u"口角", {u"0-1 口=くち", u"1-2 角=かく"}},  // a kun reading does not change
+      {u"失", {u"0-1 失=しつ"}},                    // nothing after it
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Notated(cases[k].text), cases[k].entries);
+  }
 }
