@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/tag_type.h"
 #include "editor/cli/input_reader.h"
@@ -114,7 +115,9 @@ void InstallRemovalHandlers() {
 }  // namespace
 
 OutputStream::~OutputStream() {
-  if (to_file_) {
+  if (direct_fd_ >= 0) {
+    ::close(direct_fd_);
+  } else if (to_file_) {
     SignalsHeld held;
     file_.Abandon();  // an unfinished write
     g_temp_exists = 0;
@@ -136,6 +139,16 @@ bool OutputStream::Open(const ConvertOptions& options, std::string& error) {
     return true;
   }
   name_ = options.output_path;
+  // Devices and pipes cannot be replaced by a new file: they are written where they are.
+  struct stat target {};
+  if (::stat(options.output_path.c_str(), &target) == 0 &&
+      (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode))) {
+    direct_fd_ = ::open(options.output_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (direct_fd_ < 0) return Fail(errno, error);
+    bytes_ = "\xFF\xFE";
+    WriteDirect(direct_fd_);
+    return true;
+  }
   InstallRemovalHandlers();
   SignalsHeld held;
   const common::SafeWriteResult opened = file_.Open(options.output_path);
@@ -158,12 +171,19 @@ void OutputStream::Write(std::u16string_view piece) {
     encode_failed_ = true;
     return;
   }
-  if (to_file_) {
+  if (direct_fd_ >= 0) {
+    WriteDirect(direct_fd_);
+  } else if (to_file_) {
     file_.Write(bytes_);
-    return;
+  } else {
+    WriteDirect(STDOUT_FILENO);
   }
+}
+
+void OutputStream::WriteDirect(int fd) {
+  if (errno_ != 0) return;
   for (std::string_view rest = bytes_; !rest.empty();) {
-    const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       errno_ = n < 0 ? errno : ENOSPC;
@@ -177,6 +197,11 @@ bool OutputStream::Finish(std::string& error) {
   if (encode_failed_) {
     error = "cannot encode the output as UTF-8";
     return false;
+  }
+  if (direct_fd_ >= 0) {
+    const int fd = std::exchange(direct_fd_, -1);
+    if (::close(fd) != 0 && errno_ == 0 && errno != EINTR) errno_ = errno;
+    return errno_ == 0 || Fail(errno_, error);
   }
   if (!to_file_) return errno_ == 0 || Fail(errno_, error);
   SignalsHeld held;

@@ -74,8 +74,10 @@ std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
 // that the Export dialog saves (FF FE, then UTF-16LE). A file is written as a temporary file
 // beside its destination and then moved over it, so a failed write leaves an existing file
 // untouched (common::ReplacingFile does it); SIGINT and SIGTERM remove the temporary
-// file. A destination that is a folder or a device is refused. An output path that is a symbolic
-// link writes the link's target, which keeps its permissions. A failed write (a full disk, a
+// file. A destination that is a character device or a named pipe (/dev/null, /dev/stdout, a
+// FIFO) is written directly, in the file's format; a folder or any other kind of file is
+// refused. An output path that is a symbolic link writes the link's target, which keeps its
+// permissions. A failed write (a full disk, a
 // file size limit) is reported by Finish with the system's reason.
 class OutputStream {
  public:
@@ -92,11 +94,13 @@ class OutputStream {
 
  private:
   bool Fail(int saved, std::string& error);
+  void WriteDirect(int fd);
 
   bool to_file_ = false;
+  int direct_fd_ = -1;  // an output path that is a device or a pipe, written in place
   std::string name_;  // as the user gave it
   common::ReplacingFile file_;
-  int errno_ = 0;  // of the first failed write to standard output
+  int errno_ = 0;  // of the first failed write to standard output, a device or a pipe
   bool encode_failed_ = false;
   std::string bytes_;
 };

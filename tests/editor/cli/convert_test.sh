@@ -186,6 +186,24 @@ mkdir "$work/folder.htm"
 expect_exit "-o a folder" 1 "cannot write .*folder.htm: Is a directory" convert -o "$work/folder.htm"
 [ "$(ls -A "$work" | grep -c folder.htm)" -eq 1 ] || fail "-o a folder: $(ls -A "$work")"
 
+# A device or a named pipe is written where it is, in the file's format; nothing is made beside it.
+"$cli" convert --to verify -o /dev/null "$work/utf8" 2>"$work/stderr" ||
+  fail "-o /dev/null: exit $?: $(cat "$work/stderr")"
+mkfifo "$work/pipe.htm"
+timeout 20 cat "$work/pipe.htm" >"$work/from_pipe" &
+reader=$!
+"$cli" convert --to verify -o "$work/pipe.htm" "$work/utf8" 2>"$work/stderr"
+rc=$?
+if [ $rc -ne 0 ]; then
+  fail "-o a named pipe: exit $rc: $(cat "$work/stderr")"
+  : >"$work/pipe.htm"  # lets the reader go
+fi
+wait $reader
+"$cli" convert --to verify -o "$work/want_pipe" "$work/utf8"
+cmp -s "$work/want_pipe" "$work/from_pipe" || fail "-o a named pipe: bytes differ from a file's"
+[ -p "$work/pipe.htm" ] || fail "-o a named pipe replaced it"
+ls -A "$work" | grep -q '^\.pipe\.htm' && fail "-o a named pipe: temporary file left behind"
+
 # A size limit below the output: reported as a failed write, nothing left behind.
 head -c 300000 /dev/zero | tr '\0' 'a' >"$work/big"
 printf 'kept' >"$work/limited.htm"
@@ -223,10 +241,11 @@ for attempt in 1 2 3 4 5 6; do
     kill -$sig $pid 2>/dev/null
     wait $pid
     rc=$?
-    if [ $rc -gt 128 ]; then
+    # On a busy machine the signal can come after the finished file was moved into place;
+    # that run did not catch the write in progress. A temporary file must never be left.
+    compgen -G "$work/.sig.htm*" >/dev/null && fail "SIG$sig left $(ls -A "$work" | grep sig.htm)"
+    if [ $rc -gt 128 ] && ! compgen -G "$work/sig.htm*" >/dev/null; then
       caught=$((caught + 1))
-      { compgen -G "$work/sig.htm*" || compgen -G "$work/.sig.htm*"; } >/dev/null &&
-        fail "SIG$sig left $(ls -A "$work" | grep sig.htm)"
     fi
   done
   [ $caught -ge 2 ] && break
