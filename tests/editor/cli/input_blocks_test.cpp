@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/codepages.h"
@@ -24,9 +26,12 @@ class Folder {
  public:
   Folder() {
     char name[] = "/tmp/orvi-cli-test-XXXXXX";
-    path_ = ::mkdtemp(name);
+    if (const char* made = ::mkdtemp(name)) path_ = made;
   }
-  ~Folder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   std::string Write(const std::string& name, const std::string& bytes) const {
     const std::string file = path_ + "/" + name;
     std::ofstream(file, std::ios::binary) << bytes;
