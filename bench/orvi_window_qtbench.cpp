@@ -103,31 +103,27 @@ PaintedFigures TimePainted(QApplication& app, orvi::DictionaryCandidates& dictio
   }
   window.RefreshMarks();
   app.processEvents();
-  text->PutCaret(0);
-  timer.restart();
-  for (int i = 0; i < 1000; ++i) {
-    QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Down : Qt::Key_Right, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, i % 2 ? Qt::Key_Down : Qt::Key_Right, Qt::NoModifier);
-    QApplication::sendEvent(text, &press);
-    QApplication::sendEvent(text, &release);
-    if (i % 50 == 49) text->PutCaret(0);
-    text->viewport()->repaint();
-  }
-  figures.caret_ms = timer.nsecsElapsed() / 1e6 / 1000;
+  // 1,000 caret moves, each painted; answers the milliseconds per move.
+  auto caret_moves = [&](const auto& paint) {
+    text->PutCaret(0);
+    timer.restart();
+    for (int i = 0; i < 1000; ++i) {
+      QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Down : Qt::Key_Right, Qt::NoModifier);
+      QKeyEvent release(QEvent::KeyRelease, i % 2 ? Qt::Key_Down : Qt::Key_Right,
+                        Qt::NoModifier);
+      QApplication::sendEvent(text, &press);
+      QApplication::sendEvent(text, &release);
+      if (i % 50 == 49) text->PutCaret(0);
+      paint();
+    }
+    return timer.nsecsElapsed() / 1e6 / 1000;
+  };
+  figures.caret_ms = caret_moves([&] { text->viewport()->repaint(); });
   figures.marks = text->painted_readings().size();
   // The same moves as the window paints them: only the regions that changed.
   text->PutCaret(0);
   app.processEvents();
-  timer.restart();
-  for (int i = 0; i < 1000; ++i) {
-    QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Down : Qt::Key_Right, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, i % 2 ? Qt::Key_Down : Qt::Key_Right, Qt::NoModifier);
-    QApplication::sendEvent(text, &press);
-    QApplication::sendEvent(text, &release);
-    if (i % 50 == 49) text->PutCaret(0);
-    app.processEvents();
-  }
-  figures.caret_dirty_ms = timer.nsecsElapsed() / 1e6 / 1000;
+  figures.caret_dirty_ms = caret_moves([&] { app.processEvents(); });
 
   if (time_undo) {
     // Undo and redo of the 1,000 entries as one step (a Clear).

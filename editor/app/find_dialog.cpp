@@ -190,15 +190,18 @@ static bool SelectionIs(TextWindow& text, const QString& what) {
   return cursor.hasSelection() && cursor.selectedText() == what;
 }
 
-void FindDialog::ReplaceOne() {
+bool FindDialog::AtMatch() {
   const QString what = find_->text();
-  if (what.isEmpty()) return;
+  if (what.isEmpty()) return false;
+  if (SelectionIs(*window_.text_window(), what)) return true;
+  // Not on a match yet: this press only finds the next one.
+  Search(false);
+  return false;
+}
+
+void FindDialog::ReplaceOne() {
+  if (!AtMatch() || replace_->text().isEmpty()) return;
   TextWindow& text = *window_.text_window();
-  if (!SelectionIs(text, what)) {
-    Search(false);
-    return;
-  }
-  if (replace_->text().isEmpty()) return;
   QTextCursor cursor = text.textCursor();
   cursor.insertText(replace_->text());
   text.setTextCursor(cursor);
@@ -234,13 +237,8 @@ QString FindDialog::Reading() const {
 }
 
 void FindDialog::AnnotateOne() {
-  const QString what = find_->text();
-  if (what.isEmpty()) return;
+  if (!AtMatch()) return;
   TextWindow& text = *window_.text_window();
-  if (!SelectionIs(text, what)) {
-    Search(false);
-    return;
-  }
   const std::int32_t a = text.SelectionStart();
   const std::int32_t b = text.SelectionEnd();
   if (b - a > kMaxBase) return;

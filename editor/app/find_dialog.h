@@ -60,6 +60,9 @@ class FindDialog : public QDialog {
  private:
   // One search with the Find What text; shows "Text not found." when asked to.
   bool Search(bool report);
+  // True when the selection is the Find What text; otherwise finds the next one and answers
+  // false (Replace and Ruby first find, then act on the next press).
+  bool AtMatch();
   void ReplaceOne();
   void ReplaceAll();
   void AnnotateOne();

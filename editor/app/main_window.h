@@ -23,6 +23,7 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QKeyEvent;
 class QMenu;
 
 namespace orvi {
@@ -220,6 +221,14 @@ class MainWindow : public QMainWindow,
   void MarkVerifyCurrent(bool on);
   void AnnotationsChanged() { annotations_unexported_ = true; }
   bool ShortcutWins(QEvent* event);
+  // How the text window and the Verify pane treat a key other than Shift in Ruby Mode, where
+  // they refuse edits: the caret keys and C make the entry at the caret current, and only the
+  // caret keys and Ctrl+C reach the window.
+  struct RubyModeKey {
+    bool makes_current;
+    bool refused;
+  };
+  static RubyModeKey ClassifyRubyModeKey(const QKeyEvent& key);
 
   // Files in and out.
   bool OpenTextFile();

@@ -43,6 +43,23 @@ bool MainWindow::ShortcutWins(QEvent* event) {
   return false;
 }
 
+MainWindow::RubyModeKey MainWindow::ClassifyRubyModeKey(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      return {true, false};
+    case Qt::Key_C:
+      // Ctrl+C copies; a plain C would type a character, which Ruby Mode refuses.
+      return {true, !(key.modifiers() & Qt::ControlModifier)};
+    default:
+      return {false, true};
+  }
+}
+
 bool MainWindow::PaneEvent(QEvent* event) {
   // An annotation, or the readings given after a double click, are one step of the history.
   RubyHistory::Group step(history_);
@@ -63,20 +80,11 @@ bool MainWindow::PaneEvent(QEvent* event) {
             AnnotationAttempt();
           }
           return false;
-        case Qt::Key_End:
-        case Qt::Key_Home:
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-          MakeCurrentAtCaret();
-          return false;
-        case Qt::Key_C:
-          // Ctrl+C copies; a plain C would type a character, which Ruby Mode refuses.
-          MakeCurrentAtCaret();
-          return !(key->modifiers() & Qt::ControlModifier);
-        default:
-          return true;
+        default: {
+          const RubyModeKey verdict = ClassifyRubyModeKey(*key);
+          if (verdict.makes_current) MakeCurrentAtCaret();
+          return verdict.refused;
+        }
       }
     }
     case QEvent::InputMethod:

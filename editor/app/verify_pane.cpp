@@ -180,19 +180,11 @@ bool MainWindow::VerifyPaneEvent(QEvent* event) {
         case Qt::Key_Shift:
           if (event->type() == QEvent::KeyRelease) MakeCurrentAtVerifyCaret();
           return false;
-        case Qt::Key_End:
-        case Qt::Key_Home:
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-          MakeCurrentAtVerifyCaret();
-          return false;
-        case Qt::Key_C:
-          MakeCurrentAtVerifyCaret();
-          return !(key->modifiers() & Qt::ControlModifier);
-        default:
-          return true;
+        default: {
+          const RubyModeKey verdict = ClassifyRubyModeKey(*key);
+          if (verdict.makes_current) MakeCurrentAtVerifyCaret();
+          return verdict.refused;
+        }
       }
     }
     case QEvent::InputMethod:

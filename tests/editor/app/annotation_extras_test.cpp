@@ -33,8 +33,6 @@ const QString kLyric = QString::fromUtf8(
     "遠い未来の約束を\n"
     "心に刻む");
 
-const QColor kAnnotated(255, 0, 128);
-
 }  // namespace
 
 class AnnotationExtrasTest : public QObject {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,9 @@
 #include "editor/app/pronunce_dialog.h"
 
 namespace orvi::testing {
+
+// The colour of an annotated run in the text window and the Verify pane.
+inline const QColor kAnnotated(255, 0, 128);
 
 // What a Pronunce dialog showed when it opened.
 struct DialogSeen {

@@ -28,8 +28,6 @@ const QString kLyric = QString::fromUtf8(
     "本当の気持ちを伝えたい\n"
     "心 と　愛");
 
-const QColor kAnnotated(255, 0, 128);
-
 }  // namespace
 
 class MainWindowTest : public QObject {

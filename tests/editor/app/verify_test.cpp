@@ -19,8 +19,6 @@ using namespace orvi::testing;
 
 namespace {
 
-const QColor kAnnotated(255, 0, 128);
-
 QByteArray Utf16Le(const QString& text) {
   QByteArray bytes("\xFF\xFE", 2);
   for (QChar c : text) {
