@@ -1,6 +1,5 @@
 #include "converter/app/select_encoding_dialog.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,7 @@ namespace quenlite::app {
 
 SelectEncodingDialog::SelectEncodingDialog(QWidget* owner, common::CodePage start,
                                            common::RememberedPlace& place)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : common::qt::OkOnlyDialog(owner),
       owner_(owner),
       place_(place) {
   setWindowTitle(QStringLiteral("Select Encoding"));
@@ -80,18 +79,7 @@ void SelectEncodingDialog::showEvent(QShowEvent* event) {
 
 void SelectEncodingDialog::Ok() {
   common::qt::RememberPlace(this, place_);
-  finished_ = true;
-  accept();
-}
-
-void SelectEncodingDialog::reject() {}
-
-void SelectEncodingDialog::closeEvent(QCloseEvent* event) {
-  if (finished_) {
-    QDialog::closeEvent(event);
-    return;
-  }
-  event->ignore();
+  AcceptOk();
 }
 
 common::CodePage SelectEncoding(QWidget* owner, common::CodePage start,

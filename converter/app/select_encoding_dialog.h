@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QDialog>
-
 #include "common/codepages.h"
 #include "common/placement.h"
+#include "common/qt/ok_only_dialog.h"
 
 class QLineEdit;
 class QListWidget;
@@ -14,7 +13,7 @@ namespace quenlite::app {
 // "Select Encoding": the installed code pages in a sorted list (each item carries its number),
 // the chosen one's name in a read-only box, shortcut buttons for the usual code pages, and OK
 // as the only way out.
-class SelectEncodingDialog : public QDialog {
+class SelectEncodingDialog : public common::qt::OkOnlyDialog {
   Q_OBJECT
 
  public:
@@ -26,11 +25,8 @@ class SelectEncodingDialog : public QDialog {
   QListWidget* list() const { return list_; }
   QPushButton* button(const QString& text) const;
 
-  void reject() override;  // Esc: ignored
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void Choose(common::CodePage cp);
@@ -43,7 +39,6 @@ class SelectEncodingDialog : public QDialog {
   QListWidget* list_;
   common::CodePage chosen_ = 0;
   bool placed_ = false;
-  bool finished_ = false;
 };
 
 // Runs the dialog modally and answers the chosen code page.

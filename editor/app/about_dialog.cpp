@@ -1,6 +1,5 @@
 #include "editor/app/about_dialog.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -15,7 +14,7 @@ namespace orvi {
 
 AboutDialog::AboutDialog(QWidget* owner, common::RememberedPlace& place,
                          std::function<void()> open_home_page)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : common::qt::OkOnlyDialog(owner),
       place_(place) {
   setWindowTitle(QStringLiteral("About Orvi"));
   setModal(true);
@@ -48,8 +47,7 @@ AboutDialog::AboutDialog(QWidget* owner, common::RememberedPlace& place,
   connect(ok_, &QPushButton::clicked, this, [this] {
     common::qt::RememberPlace(this, place_);
     fade_->stop();
-    finished_ = true;
-    accept();
+    AcceptOk();
   });
 
   auto* layout = new QVBoxLayout(this);
@@ -80,16 +78,6 @@ void AboutDialog::FadeStep() {
   setWindowOpacity(fade_level_ / 255.0);
   fade_level_ += 2;
   if (fade_level_ >= 254) fade_->stop();
-}
-
-void AboutDialog::reject() {}
-
-void AboutDialog::closeEvent(QCloseEvent* event) {
-  if (finished_) {
-    QDialog::closeEvent(event);
-    return;
-  }
-  event->ignore();
 }
 
 }  // namespace orvi

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
 
 #include "common/placement.h"
+#include "common/qt/ok_only_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -17,7 +17,7 @@ namespace orvi {
 
 // "About Orvi": the banner (a click opens the home page), the version and the credits. It
 // fades in to 252 of 255 and stays slightly translucent; only OK closes it.
-class AboutDialog : public QDialog {
+class AboutDialog : public common::qt::OkOnlyDialog {
   Q_OBJECT
 
  public:
@@ -33,11 +33,6 @@ class AboutDialog : public QDialog {
   QLabel* thanks() const { return thanks_; }
   QPushButton* ok_button() const { return ok_; }
 
-  void reject() override;  // Esc does nothing
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   common::RememberedPlace& place_;
   common::qt::PictureLabel* banner_ = nullptr;
@@ -45,7 +40,6 @@ class AboutDialog : public QDialog {
   QPushButton* ok_ = nullptr;
   QTimer* fade_ = nullptr;
   int fade_level_ = 0;
-  bool finished_ = false;
 };
 
 }  // namespace orvi

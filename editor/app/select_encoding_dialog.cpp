@@ -1,6 +1,5 @@
 #include "editor/app/select_encoding_dialog.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +28,7 @@ SelectEncodingDialog::SelectEncodingDialog(QWidget* owner, common::CodePage star
                                            common::CodePage ansi, const std::string& bytes,
                                            const QString& file_name,
                                            common::RememberedPlace& place)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : common::qt::OkOnlyDialog(owner),
       owner_(owner),
       place_(place),
       bytes_(bytes),
@@ -127,18 +126,7 @@ void SelectEncodingDialog::ShowPreview() {
 
 void SelectEncodingDialog::Ok() {
   common::qt::RememberPlace(this, place_);
-  finished_ = true;
-  accept();
-}
-
-void SelectEncodingDialog::reject() {}
-
-void SelectEncodingDialog::closeEvent(QCloseEvent* event) {
-  if (finished_) {
-    QDialog::closeEvent(event);
-    return;
-  }
-  event->ignore();
+  AcceptOk();
 }
 
 }  // namespace orvi

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
 #include <optional>
 #include <string>
 
 #include "common/charset_detect.h"
 #include "common/codepages.h"
 #include "common/placement.h"
+#include "common/qt/ok_only_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +20,7 @@ namespace orvi {
 // code pages in a list sorted by name (each item carries its number), the chosen one's name in
 // a read-only box, buttons for the usual code pages, what the bytes most likely are, and a
 // preview of the file's first lines in the chosen code page. OK is the only way out.
-class SelectEncodingDialog : public QDialog {
+class SelectEncodingDialog : public common::qt::OkOnlyDialog {
   Q_OBJECT
 
  public:
@@ -39,11 +39,6 @@ class SelectEncodingDialog : public QDialog {
   QPlainTextEdit* preview() const { return preview_; }
   QPushButton* button(const QString& text) const;
 
-  void reject() override;  // Esc does nothing
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void Choose(common::CodePage cp);
   void SelectFromList();
@@ -59,7 +54,6 @@ class SelectEncodingDialog : public QDialog {
   QLabel* detected_label_ = nullptr;
   QPlainTextEdit* preview_ = nullptr;
   common::CodePage chosen_ = 0;
-  bool finished_ = false;
 };
 
 }  // namespace orvi
