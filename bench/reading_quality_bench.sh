@@ -68,9 +68,15 @@ class Engine:
 
     def lines(self, texts):
         data = "".join(t + "\n" for t in texts).encode("utf-8")
-        key = hashlib.sha256(("\0".join(self.cmd) + "\0" + stamp(self.files)).encode()
-                             + b"\0" + data).hexdigest()
-        path = os.path.join(cache_dir, "%s-%s.txt" % (self.name, key[:24]))
+        # One file per engine, command and input; the program and dictionary files it was made
+        # with are part of its name, and an output they no longer match is removed.
+        job = hashlib.sha256("\0".join(self.cmd).encode() + b"\0" + data).hexdigest()[:20]
+        made_with = hashlib.sha256(stamp(self.files).encode()).hexdigest()[:12]
+        prefix = os.path.join(cache_dir, "%s-%s-" % (self.name, job))
+        path = prefix + made_with + ".txt"
+        for old in glob.glob(glob.escape(prefix) + "*.txt"):
+            if old != path:
+                os.remove(old)
         if os.path.exists(path):
             with open(path, encoding="utf-8") as f:
                 return f.read().split("\n")[:-1]
