@@ -215,12 +215,27 @@ def score(items, outs):
     return dist, gold, exact, len(items)
 
 
+KANJI = re.compile("[\u3005\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\U00020000-\U0003134f]")
+unread = {}  # (engine, "sets" or "aozora") -> [kanji left in the output, lines holding one]
+
+
+def count_unread(engine, where, outs):
+    found = [len(KANJI.findall(o)) for o in outs]
+    total = unread.setdefault((engine, where), [0, 0])
+    total[0] += sum(found)
+    total[1] += sum(1 for n in found if n)
+
+
 results = {}  # set name -> engine -> (dist, gold, exact, lines)
 for path in sets:
     name = os.path.relpath(path, eval_dir)
     items = read_corpus(path)
     texts = [t for t, _ in items]
-    results[name] = {e.name: score(items, e.lines(texts)) for e in engines}
+    results[name] = {}
+    for e in engines:
+        outs = e.lines(texts)
+        results[name][e.name] = score(items, outs)
+        count_unread(e.name, "sets", outs)
 
 lyric = [n for n in results if "/" not in n]
 peers = [n for n in results if "/" in n]
@@ -265,6 +280,7 @@ else:
 aozora = os.path.join(eval_dir, "aozora", "ruby-sentences.tsv.xz")
 scorer = os.path.join(eval_dir, "ruby_accuracy.py")
 count = int(os.environ.get("AOZORA_LINES", "20000"))
+accuracy = {}  # engine -> share of rubies read right, %
 print()
 if count <= 0:
     print("reading_quality_bench: Aozora sentences left out (AOZORA_LINES=0)")
@@ -291,6 +307,7 @@ else:
         rubies = None
         for e in engines:
             outs = e.lines(texts)
+            count_unread(e.name, "aozora", outs)
             out_path = os.path.join(tmp, e.name + ".out")
             with open(out_path, "w", encoding="utf-8") as f:
                 f.write("".join(o + "\n" for o in outs))
@@ -306,11 +323,43 @@ else:
                 print("%-32s %s" % (e.name, err[-1] if err else "not scored"))
                 continue
             rubies = acc.group(3)
+            accuracy[e.name] = float(acc.group(1))
             print("%-32s %7s %% %-9s %7s %% %9s" % (
                 e.name, acc.group(1), "(%s)" % acc.group(2), cer.group(1), una.group(1)))
         if rubies:
             print("(rubies scored: %s; unaligned: sentences whose output the scorer could not "
                   "line up with the text, their rubies counted wrong)" % rubies)
+
+# --- Kanji the engines left in their output, and where orvi is behind the better MeCab ------
+if unread:
+    print()
+    for where, label in (("sets", "reading sets"), ("aozora", "Aozora")):
+        cells = ["%s %d (%d lines)" % (n, *unread[(n, where)]) for n in names
+                 if (n, where) in unread]
+        if cells:
+            print("kanji left unread, %-13s %s" % (label + ":", ", ".join(cells)))
+mecabs = [n for n in ("mecab+ipadic", "mecab+unidic") if n in names]
+if mecabs:
+    behind, compared = [], 0
+    for name in results:
+        cer = {n: results[name][n][0] / max(results[name][n][1], 1)
+               for n in ["orvi"] + mecabs if results[name][n] is not None}
+        if "orvi" not in cer or not any(m in cer for m in mecabs):
+            continue
+        compared += 1
+        best = min((cer[m], m) for m in mecabs if m in cer)
+        if cer["orvi"] > best[0]:
+            behind.append("%s CER %.2f vs %.2f (%s)" % (name, 100 * cer["orvi"], 100 * best[0],
+                                                        best[1]))
+    if "orvi" in accuracy and any(m in accuracy for m in mecabs):
+        compared += 1
+        best = max((accuracy[m], m) for m in mecabs if m in accuracy)
+        if accuracy["orvi"] < best[0]:
+            behind.append("Aozora %.2f %% vs %.2f %% (%s)" % (accuracy["orvi"], best[0], best[1]))
+    if compared:
+        print("orvi at least as good as the better MeCab on %d of %d%s" % (
+            compared - len(behind), compared,
+            "; behind on: " + "; ".join(behind) if behind else ""))
 
 timed = [e for e in engines if e.seconds > 0]
 if timed:
