@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Reading quality of Auto notation (`orvi-cli notate --to verify`) next to MeCab with IPADIC
 # (`mecab -Oyomi`), MeCab with UniDic (its kana field) and `kakasi -JH`, on the same lines:
-#  - per reading set under EVAL_DIR (by default ../shared/eval beside the checkout:
-#    readings-*.tsv and peers/readings-*.tsv), for the lyric set, for the other sets pooled and
-#    for all of them: the character error rate (CER) and the share of exactly right lines;
+#  - per reading set under EVAL_DIR (readings-*.tsv and peers/readings-*.tsv), for the lyric
+#    set, for the other sets pooled and for all of them: the character error rate (CER) and the
+#    share of exactly right lines;
 #  - on the first AOZORA_LINES (20,000) sentences of aozora/ruby-sentences.tsv.xz, the part the
-#    reading model holds out: ruby accuracy and ruby CER as ruby_accuracy.py scores them.
+#    reading model holds out: ruby accuracy and ruby CER as ruby_accuracy.py scores them;
+#  - the kanji each engine left unread, and the sets on which orvi is behind the better of the
+#    two MeCab dictionaries.
 # The sets and their scorers (reading_cer.py, ruby_accuracy.py) live outside the repository;
 # without them the benchmark is skipped.
 #
@@ -279,7 +281,10 @@ else:
 # --- Aozora sentences held out by the reading model: ruby accuracy -------------------------
 aozora = os.path.join(eval_dir, "aozora", "ruby-sentences.tsv.xz")
 scorer = os.path.join(eval_dir, "ruby_accuracy.py")
-count = int(os.environ.get("AOZORA_LINES", "20000"))
+count = os.environ.get("AOZORA_LINES", "20000")
+if not count.isdigit():
+    sys.exit("reading_quality_bench: AOZORA_LINES must be a number")
+count = int(count)
 accuracy = {}  # engine -> share of rubies read right, %
 print()
 if count <= 0:
