@@ -37,6 +37,8 @@ if [ ! -f "$eval_dir/reading_cer.py" ]; then
   exit 0
 fi
 export BENCH_CACHE=${BENCH_CACHE:-$build/bench-data/reading-outputs}
+export AOZORA_LINES=${AOZORA_LINES:-20000}
+[[ "$AOZORA_LINES" =~ ^[0-9]+$ ]] || { echo "reading_quality_bench: AOZORA_LINES must be a number" >&2; exit 2; }
 python3 -B - "$eval_dir" "$cli" <<'PY'
 import glob, hashlib, lzma, os, re, shutil, subprocess, sys, tempfile, time
 
@@ -281,10 +283,7 @@ else:
 # --- Aozora sentences held out by the reading model: ruby accuracy -------------------------
 aozora = os.path.join(eval_dir, "aozora", "ruby-sentences.tsv.xz")
 scorer = os.path.join(eval_dir, "ruby_accuracy.py")
-count = os.environ.get("AOZORA_LINES", "20000")
-if not count.isdigit():
-    sys.exit("reading_quality_bench: AOZORA_LINES must be a number")
-count = int(count)
+count = int(os.environ["AOZORA_LINES"])
 accuracy = {}  # engine -> share of rubies read right, %
 print()
 if count <= 0:
