@@ -15,7 +15,8 @@
 #   BUILD          build folder holding editor/cli/orvi-cli (default: build)
 #   EVAL_DIR       the reading sets (default: shared/eval beside the checkout or its parent)
 #   BENCH_KAKASI   0 leaves kakasi out (it runs one process per line, since it keeps state
-#                  across lines, and is the slowest column)
+#                  across lines, and is the slowest column; its output also varies a little
+#                  from run to run, so its figures move in the second decimal)
 #   AOZORA_LINES   how many sentences of the Aozora file to score (0 leaves it out)
 #   MECAB_IPADIC, MECAB_UNIDIC   the two MeCab dictionary folders (default: Debian's, under
 #                  /var/lib/mecab/dic); a missing one is left out with a line saying so
