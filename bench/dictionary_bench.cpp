@@ -1,6 +1,7 @@
 // Loading the embedded tables (the two reading tables, the per-kanji and the suffix table)
 // against `xz --format=lzma -d` on the same four streams (measured in the same run), and
-// BestReading lookups per second.
+// BestReading lookups per second. First the sizes of the tables as the repository holds them and
+// of the Debian package, when one has been built.
 #include <unistd.h>
 
 #include <time.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <utility>
@@ -64,9 +66,42 @@ double XzMs(int rounds, const std::vector<std::string>& streams) {
   return best;
 }
 
+// The table files in resources/dict/ (the licences and notes left out) and their total, and the
+// .deb in build-release/ if `make package` has made one.
+void PrintSizes(const std::filesystem::path& source) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<std::pair<std::string, std::uintmax_t>> tables;
+  for (const fs::directory_entry& e : fs::directory_iterator(source / "resources" / "dict", ec)) {
+    const std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || name.starts_with("COPYING") || e.path().extension() == ".md") {
+      continue;
+    }
+    tables.emplace_back(name, e.file_size());
+  }
+  std::sort(tables.begin(), tables.end());
+  std::uintmax_t total = 0;
+  std::string list;
+  for (const auto& [name, bytes] : tables) {
+    total += bytes;
+    list += (list.empty() ? "" : ", ") + name + " " + std::to_string(bytes);
+  }
+  if (tables.empty()) {
+    std::printf("tables in resources/dict:  none found in %s\n", source.c_str());
+  } else {
+    std::printf("tables in resources/dict:  %8ju bytes (%s)\n", total, list.c_str());
+  }
+  for (const fs::directory_entry& e : fs::directory_iterator(source / "build-release", ec)) {
+    if (e.is_regular_file() && e.path().extension() == ".deb") {
+      std::printf("package %s: %ju bytes\n", e.path().filename().c_str(), e.file_size());
+    }
+  }
+}
+
 }  // namespace
 
 int main() {
+  PrintSizes(OQ_SOURCE_DIR);
   constexpr int kRounds = 15;
   char dir_template[] = "/tmp/dictionary_bench.XXXXXX";
   const char* dir = mkdtemp(dir_template);

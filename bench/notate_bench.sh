@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Throughput and peak memory of `orvi-cli notate --to verify` on 10 MB of Japanese text against
-# `mecab -Oyomi` on the same text, measured in the same run (best of three, alternating), and
-# start-up: one line notated (best of five).
+# `mecab -Oyomi` (IPADIC) on the same text, measured in the same run (best of three,
+# alternating), and start-up: one line read by orvi-cli and by MeCab with IPADIC and, when
+# installed, UniDic (processor time, median of nine).
 # Two texts: the lines of the reading sets under EVAL_DIR (../shared/eval beside the checkout),
 # repeated to 10 MB, when they are there; and a text generated once from the word lists of the
 # mecab-ipadic package (nouns, verbs and adjectives joined by particles into sentences, fixed
-# seed). Both are kept in $BUILD/bench-data, outside the repository.
+# seed). Both are kept in $BENCH_DATA (default: $BUILD/bench-data), outside the repository.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD:-build}
 cli="$build/editor/cli/orvi-cli"
 ipadic=/usr/share/mecab/dic/ipadic
+# MeCab's dictionaries are named: with UniDic installed it is MeCab's default, and has no -Oyomi.
+mecab_ipadic=${MECAB_IPADIC:-/var/lib/mecab/dic/ipadic-utf8}
+mecab_unidic=${MECAB_UNIDIC:-/var/lib/mecab/dic/unidic}
 eval_dir=${EVAL_DIR:-$here/../../shared/eval}
+[ -n "${EVAL_DIR:-}" ] || [ -d "$eval_dir" ] || eval_dir=$here/../../../shared/eval
 [ -x "$cli" ] || { echo "notate_bench: $cli not built" >&2; exit 1; }
 command -v mecab >/dev/null || { echo "notate_bench: mecab not installed (skipped)"; exit 0; }
 [ -d "$ipadic" ] || { echo "notate_bench: $ipadic missing (skipped)"; exit 0; }
-mkdir -p "$build/bench-data"
+[ -f "$mecab_ipadic/sys.dic" ] || { echo "notate_bench: $mecab_ipadic missing (skipped)"; exit 0; }
+data=${BENCH_DATA:-$build/bench-data}
+mkdir -p "$data"
 texts=()
-eval_text="$build/bench-data/notate_eval_10mb.txt"
+eval_text="$data/notate_eval_10mb.txt"
 if [ -f "$eval_dir/reading_cer.py" ]; then
   python3 -B - "$eval_dir" "$eval_text" <<'PY'
 import glob, os, sys
@@ -36,7 +43,7 @@ with open(out, "wb") as f:
 PY
   texts+=("$eval_text")
 fi
-text="$build/bench-data/notate_10mb.txt"
+text="$data/notate_10mb.txt"
 if [ ! -s "$text" ]; then
   python3 - "$ipadic" "$text" <<'PY'
 import random, sys
@@ -64,13 +71,14 @@ with open(out, "w", encoding="utf-8", newline="\n") as f:
 PY
 fi
 texts+=("$text")
+export MECAB_IPADIC_DIR=$mecab_ipadic MECAB_UNIDIC_DIR=$mecab_unidic
 for t in "${texts[@]}"; do
 python3 - "$cli" "$t" <<'PY'
-import os, resource, subprocess, sys, time
+import os, subprocess, sys, time
 cli, text = sys.argv[1], sys.argv[2]
 size = os.path.getsize(text) / 1e6
 runs = {"orvi-cli notate --to verify": [cli, "notate", "--to", "verify"],
-        "mecab -Oyomi": ["mecab", "-Oyomi"]}
+        "mecab -Oyomi": ["mecab", "-d", os.environ["MECAB_IPADIC_DIR"], "-Oyomi"]}
 best = {name: float("inf") for name in runs}
 peak = {}
 for _ in range(3):
@@ -83,17 +91,42 @@ for _ in range(3):
             if status != 0:
                 sys.exit("notate_bench: %s failed" % cmd[0])
             peak[name] = usage.ru_maxrss / 1024
-start = float("inf")
-for _ in range(5):
-    t0 = time.perf_counter()
-    subprocess.run(runs["orvi-cli notate --to verify"], input="日本語を読む\n".encode(),
-                   stdout=subprocess.DEVNULL, check=True)
-    start = min(start, time.perf_counter() - t0)
 print(f"text: {os.path.basename(text)}, {size:.1f} MB")
 for name, seconds in best.items():
     print(f"{name:28s} {seconds:7.2f} s  {size / seconds:6.2f} MB/s  peak {peak[name]:6.1f} MiB")
 ratio = best["mecab -Oyomi"] / best["orvi-cli notate --to verify"]
 print(f"notate throughput / mecab:   {ratio:.2f} (goal >= 2.00)")
-print(f"notate start-up, one line:   {start * 1000:.0f} ms")
 PY
 done
+# Start-up: one short line read by each program, the processor time (user + system) of the
+# process as the median of several runs, which other processes on the machine hardly change;
+# the clock's median beside it.
+python3 - "$cli" <<'PY'
+import os, statistics, subprocess, sys, time
+cli = sys.argv[1]
+runs = {"orvi-cli notate": [cli, "notate", "--to", "verify"],
+        "mecab+ipadic": ["mecab", "-d", os.environ["MECAB_IPADIC_DIR"], "-Oyomi"]}
+unidic = os.environ["MECAB_UNIDIC_DIR"]
+if os.path.exists(os.path.join(unidic, "sys.dic")):
+    runs["mecab+unidic"] = ["mecab", "-d", unidic, "-O", "", "--node-format=%f[20]",
+                            "--unk-format=%m", "--eos-format=\\n"]
+rounds = 9
+cpu = {name: [] for name in runs}
+wall = {name: [] for name in runs}
+for _ in range(rounds):
+    for name, cmd in runs.items():
+        r, w = os.pipe()
+        os.write(w, "日本語を読む\n".encode())
+        os.close(w)
+        t0 = time.perf_counter()
+        p = subprocess.Popen(cmd, stdin=r, stdout=subprocess.DEVNULL)
+        os.close(r)
+        _, status, usage = os.wait4(p.pid, 0)
+        wall[name].append(time.perf_counter() - t0)
+        if status != 0:
+            sys.exit("notate_bench: %s failed" % cmd[0])
+        cpu[name].append(usage.ru_utime + usage.ru_stime)
+print(f"start-up, one line (processor time, median of {rounds}; clock median): " + ", ".join(
+    f"{name} {statistics.median(cpu[name]) * 1000:.1f} ms "
+    f"({statistics.median(wall[name]) * 1000:.1f} ms)" for name in runs))
+PY

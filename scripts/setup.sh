@@ -15,13 +15,15 @@ packages=(
 )
 # Extra packages for optional work: --dict adds the lexicons the dictionary generator reads,
 # --fuzz the clang toolchain for the fuzz targets, --look the screenshot tools, --package the
-# checkers of the Debian package.
+# checkers of the Debian package, --unidic MeCab's UniDic dictionary (about 800 MB), which the
+# reading quality benchmark compares against.
 for arg in "$@"; do
   case "$arg" in
     --dict) packages+=(mecab-ipadic edict kanjidic mecab mecab-ipadic-utf8 kakasi) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --look) packages+=(imagemagick) ;;
     --package) packages+=(lintian desktop-file-utils appstream file) ;;
+    --unidic) packages+=(mecab unidic-mecab) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
