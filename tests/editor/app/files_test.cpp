@@ -118,6 +118,14 @@ class FilesTest : public QObject {
     return [text](SelectEncodingDialog& d) { d.button(QString::fromLatin1(text))->click(); };
   }
 
+  // The buttons of the last question with buttons in words (or of the index-th); none when
+  // there was none.
+  QStringList LastButtons(int index = -1) const {
+    const auto& asked = prompter_->choice_buttons;
+    if (index < 0) index = static_cast<int>(asked.size()) - 1;
+    return index >= 0 && index < static_cast<int>(asked.size()) ? asked[index] : QStringList();
+  }
+
   void Open(const QString& path) {
     prompter_->files.push_back(path);
     window_->Dispatch(Command::Open);
@@ -457,7 +465,7 @@ class FilesTest : public QObject {
     prompter_->choices = {QStringLiteral("Cancel")};
     window_->Dispatch(Command::Exit);
     QCOMPARE(prompter_->questions, QStringList{both});
-    QCOMPARE(prompter_->choice_buttons.back(),
+    QCOMPARE(LastButtons(),
              (QStringList{"Save With Readings", "Export...", "Save Text Only", "Don't Save",
                           "Cancel"}));
     QVERIFY(window_->isVisible());
@@ -469,7 +477,7 @@ class FilesTest : public QObject {
     QVERIFY(window_->isVisible());
     window_->Dispatch(Command::Exit);
     QCOMPARE(prompter_->questions.mid(1), (QStringList{both, readings}));
-    QCOMPARE(prompter_->choice_buttons.back(),
+    QCOMPARE(LastButtons(),
              (QStringList{"Save With Readings", "Export...", "Don't Save", "Cancel"}));
 
     // Save With Readings keeps them in the file, and then nothing is at stake.
@@ -511,7 +519,7 @@ class FilesTest : public QObject {
     window_->Dispatch(Command::Save);
     window_->Dispatch(Command::Save);
     QCOMPARE(prompter_->questions, (QStringList{question, question}));
-    QCOMPARE(prompter_->choice_buttons[0],
+    QCOMPARE(LastButtons(0),
              (QStringList{"Save With Readings", "Export...", "Save Text Only", "Cancel"}));
     QCOMPARE(exports_shown, 1);
     QCOMPARE(Read(path), plain);
@@ -562,13 +570,13 @@ class FilesTest : public QObject {
     QVERIFY(window_->AnnotateRange(6, 7, u"うみ"));
     prompter_->choices = {QStringLiteral("Cancel")};
     window_->Dispatch(Command::Save);
-    QCOMPARE(prompter_->choice_buttons.back(),
+    QCOMPARE(LastButtons(),
              (QStringList{"Export...", "Save Text Only", "Cancel"}));
     QVERIFY(prompter_->questions.back().contains(
         QStringLiteral("Brackets would not bring them all back here")));
     prompter_->choices = {QStringLiteral("Cancel")};
     window_->Dispatch(Command::Exit);
-    QCOMPARE(prompter_->choice_buttons.back(),
+    QCOMPARE(LastButtons(),
              (QStringList{"Export...", "Don't Save", "Cancel"}));
     QCOMPARE(Read(path), Utf16(tricky, false));
   }
@@ -723,7 +731,7 @@ class FilesTest : public QObject {
       prompter_->choices = {QStringLiteral("Cancel")};
       window_->Dispatch(Command::Save);
       QCOMPARE(prompter_->questions.mid(1), QStringList{question});
-      QCOMPARE(prompter_->choice_buttons.back(),
+      QCOMPARE(LastButtons(),
                (QStringList{"Save As...", "Replace File", "Cancel"}));
       QCOMPARE(Read(path), c.bytes);
 
