@@ -113,7 +113,23 @@ bool MainWindow::OpenPath(const QString& path) {
   }
   SwitchRubyModeOff();
   highlight_start_ = highlight_end_ = -1;
+  // Readings saved in brackets (or exported as tags) come back only through Import: say so.
+  SetStatusHint(HoldsReadingsInMarkup(text_->WholeText())
+                    ? QStringLiteral("This text holds readings in markup: File > Import > From "
+                                     "File... reads them.")
+                    : QString());
   return true;
+}
+
+bool MainWindow::HoldsReadingsInMarkup(const std::u16string& text) {
+  const int type = static_cast<int>(common::ToEditorTagType(common::DetectTagType(text)));
+  RubyList found;
+  if (type == static_cast<int>(common::EditorTagType::Brackets)) {
+    ParseBrackets(text, found);
+  } else {
+    ParseTags(text, type, found);
+  }
+  return !found.empty();
 }
 
 common::CodePage MainWindow::SelectEncoding(const QString& file_name) {
@@ -321,6 +337,7 @@ void MainWindow::ImportFromClipboard() {
   document_path_.clear();
   document_path_holds_markup_ = false;
   ForgetSaveChoices();
+  SetStatusHint(QString());
   LoadText(QString());
   const QMimeData* data = QApplication::clipboard()->mimeData();
   if (data != nullptr && data->hasText()) {
@@ -334,6 +351,7 @@ void MainWindow::ImportFromClipboard() {
 
 void MainWindow::CommonImport() {
   EndVerify();  // the whole text and every entry are replaced
+  SetStatusHint(QString());
   const std::u16string text = text_->WholeText();
   tag_type_ = static_cast<int>(common::ToEditorTagType(common::DetectTagType(text)));
   if (!auto_detect_) {

@@ -425,6 +425,11 @@ QString MainWindow::StatusPartText(int part) const {
 
 QWidget* MainWindow::status_bar_widget() const { return status_; }
 
+void MainWindow::SetStatusHint(const QString& hint) {
+  status_hint_ = hint;
+  if (status_) status_->SetText(0, hint.isEmpty() ? QString::fromUtf8(kSearchHint) : hint);
+}
+
 void MainWindow::ToggleStatusBar() {
   if (status_) {
     delete status_;
@@ -439,7 +444,7 @@ void MainWindow::ToggleStatusBar() {
   status_->setFont(font());
   status_->show();
   ApplyLayout();
-  status_->SetText(0, QString::fromUtf8(kSearchHint));
+  status_->SetText(0, status_hint_.isEmpty() ? QString::fromUtf8(kSearchHint) : status_hint_);
   RefreshCaret();
   OnCountsChanged(list_.filled_count(), list_.total_count());
 }
@@ -515,6 +520,7 @@ void MainWindow::NewDocument() {
   document_path_.clear();
   document_path_holds_markup_ = false;
   ForgetSaveChoices();
+  SetStatusHint(QString());
   modified_ = false;
   DropRawBytes();
   replacing_text_ = true;

@@ -256,6 +256,10 @@ class MainWindow : public QMainWindow,
   QString ReadingsPhrase() const;
   // Forgets what was decided about saving the document that is being replaced.
   void ForgetSaveChoices();
+  // The left part of the status bar: a hint about the document, or (empty) the search hint.
+  void SetStatusHint(const QString& hint);
+  // Whether the text holds ruby markup that Import would read as annotations.
+  static bool HoldsReadingsInMarkup(const std::u16string& text);
   void ImportFromFile();
   void ImportFromClipboard();
   void CommonImport();
@@ -367,6 +371,7 @@ class MainWindow : public QMainWindow,
   bool document_cut_ = false;
   std::size_t loaded_file_size_ = 0;
   QString last_write_error_;
+  QString status_hint_;
   int file_filter_index_ = 0;
   common::CodePage remembered_code_page_ = 0;
   common::CodePage ansi_code_page_ = 0;

@@ -649,6 +649,33 @@ class FilesTest : public QObject {
     QCOMPARE(window_->document_path(), path);
   }
 
+  // Opening a text whose readings are in markup points to Import, which reads them; a text
+  // whose brackets are no readings does not.
+  void OpeningReadingsInMarkupPointsToImport() {
+    const QString search = QStringLiteral(
+        "To experience powerful search, click Adv Find in the Search menu.");
+    const QString hint =
+        QStringLiteral("This text holds readings in markup: File > Import > From File... reads them.");
+    const struct {
+      const char* name;
+      QString text;
+      bool holds;
+    } cases[] = {
+        {"brackets.txt", QString::fromUtf8("夜空(よぞら)の星"), true},
+        {"tags.htm", QString::fromUtf8("<ruby>星<rt>ほし</rt></ruby>"), true},
+        {"plain.txt", QString::fromUtf8("(笑) ok (yes)"), false},
+    };
+    for (const auto& c : cases) {
+      Open(Write(QString::fromLatin1(c.name), Utf16(c.text, false)));
+      QCOMPARE(text()->toPlainText(), c.text);
+      QCOMPARE(window_->StatusPartText(0), c.holds ? hint : search);
+    }
+    prompter_->files = {dir_->filePath("brackets.txt")};
+    window_->Dispatch(Command::ImportFromFile);
+    QCOMPARE(window_->list().total_count(), 1);
+    QCOMPARE(window_->StatusPartText(0), search);
+  }
+
   // Save must not replace an imported file's markup with the plain text unasked, nor write
   // over the last file after New: both go through the Save As dialog.
   void SaveNeverOverwritesImportedMarkupOrTheFileBeforeNew() {
