@@ -304,6 +304,7 @@ class VerifyTest : public QObject {
     QCOMPARE(ToQString(entries[0]->reading), QStringLiteral("にほん"));
     QCOMPARE(entries[1]->start, 2);
     QVERIFY(entries[1]->reading.empty());
+    QVERIFY(!window_->modified());  // the same text: nothing for Exit to ask about
   }
 
   void FilesThatCannotComeBackLeaveTheDocument_data() {
