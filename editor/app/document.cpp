@@ -257,8 +257,7 @@ bool MainWindow::ChooseSaveForm() {
                              "not ask again for this text.")
                   .arg(export_them, text_only);
   buttons << export_them << text_only << QStringLiteral("Cancel");
-  const QString choice =
-      buttons[prompter_->Choose(this, question, buttons, Prompter::Icon::Question)];
+  const QString choice = ChooseButton(question, buttons, Prompter::Icon::Question);
   if (choice == save_with) {
     save_form_ = SaveForm::TextWithReadings;
     return true;
@@ -292,8 +291,7 @@ void MainWindow::SaveDocument(bool choose_path) {
             .arg(loaded_file_size_)
             .arg(EncodeSavedText(SavedText()).size())
             .arg(save_as);
-    const QString choice =
-        buttons[prompter_->Choose(this, question, buttons, Prompter::Icon::Warning)];
+    const QString choice = ChooseButton(question, buttons, Prompter::Icon::Warning);
     if (choice == save_as) {
       ask_path = true;
     } else if (choice != replace) {

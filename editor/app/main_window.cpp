@@ -563,6 +563,13 @@ void MainWindow::OnContentsChange(int, int removed, int added) {
   }
 }
 
+QString MainWindow::ChooseButton(const QString& text, const QStringList& buttons,
+                                 Prompter::Icon icon) {
+  const int index = prompter_->Choose(this, text, buttons, icon);
+  // Anything but a button counts as the way out, the last one.
+  return index >= 0 && index < buttons.size() ? buttons[index] : buttons.back();
+}
+
 bool MainWindow::ReadyToExit() {
   const QString question = QStringLiteral("Do you want to save the changes?");
   const bool readings = ReadingsAtStake();
@@ -594,8 +601,7 @@ bool MainWindow::ReadyToExit() {
   buttons << export_them;
   if (modified_) buttons << text_only;
   buttons << leave << QStringLiteral("Cancel");
-  const QString choice =
-      buttons[prompter_->Choose(this, text, buttons, Prompter::Icon::Question)];
+  const QString choice = ChooseButton(text, buttons, Prompter::Icon::Question);
   if (choice == save_with) {
     save_form_ = SaveForm::TextWithReadings;
     Dispatch(Command::Save);

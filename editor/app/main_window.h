@@ -207,6 +207,8 @@ class MainWindow : public QMainWindow,
   void ChooseFont();
   void Exit();
   bool ReadyToExit();
+  // Asks a question whose buttons say what they do; answers the text of the button pressed.
+  QString ChooseButton(const QString& text, const QStringList& buttons, Prompter::Icon icon);
   void ShowVersionHistory();
   void OpenExportDialog();
   void OpenFindDialog();
