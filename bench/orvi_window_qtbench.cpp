@@ -28,6 +28,10 @@ class AcceptingPrompter : public orvi::Prompter {
  public:
   int dialogs = 0;
   Answer Ask(QWidget*, const QString&, Buttons, Icon) override { return Answer::Ok; }
+  // Questions with buttons in words are answered with the way out.
+  int Choose(QWidget*, const QString&, const QStringList& buttons, Icon) override {
+    return static_cast<int>(buttons.size()) - 1;
+  }
   int RunDialog(QDialog& dialog) override {
     ++dialogs;
     if (auto* p = qobject_cast<orvi::PronunceDialog*>(&dialog)) p->ok_button()->click();

@@ -24,6 +24,10 @@ namespace {
 class ReadingPrompter : public orvi::Prompter {
  public:
   Answer Ask(QWidget*, const QString&, Buttons, Icon) override { return Answer::Ok; }
+  // Questions with buttons in words are answered with the way out.
+  int Choose(QWidget*, const QString&, const QStringList& buttons, Icon) override {
+    return static_cast<int>(buttons.size()) - 1;
+  }
   int RunDialog(QDialog& dialog) override {
     if (auto* p = qobject_cast<orvi::PronunceDialog*>(&dialog)) {
       p->kana_edit()->setText(QStringLiteral("よみか"));

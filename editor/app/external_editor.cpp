@@ -14,7 +14,6 @@
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/ruby_table.h"
-#include "editor/core/export_generator.h"
 #include "editor/core/markup_parser.h"
 
 namespace orvi {
@@ -74,10 +73,7 @@ void MainWindow::RunExternalEditor() {
   const QString path = temp.fileName();
 
   // 2, 3. The document in the brackets dialect, as UTF-16LE with its signature.
-  ExportOptions brackets;
-  brackets.tag_type = common::EditorTagType::Brackets;
-  brackets.styles_enabled = false;
-  const std::u16string content = Generate(brackets, {}, {}, text_->WholeText(), list_);
+  const std::u16string content = TextInBrackets();
   QByteArray bytes("\xFF\xFE", 2);
   bytes.reserve(2 + 2 * static_cast<qsizetype>(content.size()));
   for (char16_t c : content) {
@@ -181,25 +177,17 @@ void MainWindow::RunExternalEditor() {
     }
     edited = FromQString(decoded);
   }
+  // The text and every entry are replaced as one step of the history, which keeps the text
+  // from before: undo brings back the text and its readings together.
+  const std::u16string before = text_->WholeText();
   RemoveHighlight();
+  // The table and the Verify pane are built afresh once the list is complete.
+  replaying_ = true;
   list_.Clear();
-  table_->RemoveAllRows();
-  highlight_start_ = highlight_end_ = -1;
-  verify_highlight_start_ = verify_highlight_end_ = -1;
-  rebuilding_verify_ = true;  // the pane is built afresh below
   const std::u16string plain = ParseBrackets(WithCrLf(edited), list_);
-  rebuilding_verify_ = false;
-  QString shown = ToQString(plain);
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  replacing_text_ = true;
-  text_->setPlainText(shown);
-  replacing_text_ = false;
-  RefreshMarks();
-  if (verify_) BuildVerifyText();
-  AnnotationsChanged();
-  // The history's entries belonged to the text before; the text read back is one step.
-  history_.ResetToPresentEntries();
-  RefreshCaret();
+  replaying_ = false;
+  ShowReplacedText(plain);
+  history_.NoteTextReplaced(before, plain);
   // 9.
   QFile::remove(path);
 }

@@ -39,6 +39,9 @@ const char kHistory[] =
     "Orvi 0.43  -  2026.12.11\r\n"
     "* Runs on the Linux desktop.\r\n"
     "* Any change to the text outside Ruby Mode now counts as a modification.\r\n"
+    "* Save offers to keep readings that no file holds; the close question names what would "
+    "be lost.\r\n"
+    "* Undo takes back an External Editor round trip, its text and readings together.\r\n"
     "\r\n"
     "Orvi 0.42  -  2026.10.02\r\n"
     "* Batch Fill can be stopped from the Pronunce dialog.\r\n"
@@ -425,6 +428,11 @@ QString MainWindow::StatusPartText(int part) const {
 
 QWidget* MainWindow::status_bar_widget() const { return status_; }
 
+void MainWindow::SetStatusHint(const QString& hint) {
+  status_hint_ = hint;
+  if (status_) status_->SetText(0, hint.isEmpty() ? QString::fromUtf8(kSearchHint) : hint);
+}
+
 void MainWindow::ToggleStatusBar() {
   if (status_) {
     delete status_;
@@ -439,7 +447,7 @@ void MainWindow::ToggleStatusBar() {
   status_->setFont(font());
   status_->show();
   ApplyLayout();
-  status_->SetText(0, QString::fromUtf8(kSearchHint));
+  status_->SetText(0, status_hint_.isEmpty() ? QString::fromUtf8(kSearchHint) : status_hint_);
   RefreshCaret();
   OnCountsChanged(list_.filled_count(), list_.total_count());
 }
@@ -514,6 +522,8 @@ void MainWindow::NewDocument() {
   SwitchRubyModeOff();
   document_path_.clear();
   document_path_holds_markup_ = false;
+  ForgetSaveChoices();
+  SetStatusHint(QString());
   modified_ = false;
   DropRawBytes();
   replacing_text_ = true;
@@ -553,16 +563,56 @@ void MainWindow::OnContentsChange(int, int removed, int added) {
   }
 }
 
+QString MainWindow::ChooseButton(const QString& text, const QStringList& buttons,
+                                 Prompter::Icon icon) {
+  const int index = prompter_->Choose(this, text, buttons, icon);
+  // Anything but a button counts as the way out, the last one.
+  return index >= 0 && index < buttons.size() ? buttons[index] : buttons.back();
+}
+
 bool MainWindow::ReadyToExit() {
-  // The text is saved by Save; the annotations leave only through the Export dialog.
-  if (!modified_ && !annotations_unexported_) return true;
-  const Prompter::Answer answer =
-      prompter_->Ask(this, QStringLiteral("Do you want to save the changes?"),
-                     Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
-  // Yes saves (or, when only the annotations changed, opens the Export dialog) and stays
-  // open: the user chooses Exit again to leave.
-  if (answer == Prompter::Answer::Yes) Dispatch(modified_ ? Command::Save : Command::Export);
-  return answer == Prompter::Answer::No;
+  const QString question = QStringLiteral("Do you want to save the changes?");
+  const bool readings = ReadingsAtStake();
+  if (!modified_ && !readings) return true;
+  if (!readings) {
+    // Only the text would be lost. Yes saves and stays open: the user chooses Exit again to
+    // leave.
+    const Prompter::Answer answer = prompter_->Ask(this, question, Prompter::Buttons::YesNoCancel,
+                                                   Prompter::Icon::Question);
+    if (answer == Prompter::Answer::Yes) Dispatch(Command::Save);
+    return answer == Prompter::Answer::No;
+  }
+  // Readings that no file holds would be lost, with the text's changes or without them: the
+  // question names what goes, and each button says what it keeps. Every choice that keeps
+  // something stays open, as Yes does above.
+  const QString save_with = QStringLiteral("Save With Readings");
+  const QString export_them = QStringLiteral("Export...");
+  const QString text_only = QStringLiteral("Save Text Only");
+  const QString leave = QStringLiteral("Don't Save");
+  const bool brackets_ok = BracketsBringEverythingBack();
+  QString text = question + QStringLiteral("\n\n");
+  text += modified_ ? QStringLiteral("The changes to the text are not saved, and no file holds "
+                                     "%1: both would be lost.")
+                          .arg(ReadingsPhrase())
+                    : QStringLiteral("No file holds %1, which would be lost.")
+                          .arg(ReadingsPhrase());
+  QStringList buttons;
+  if (brackets_ok) buttons << save_with;
+  buttons << export_them;
+  if (modified_) buttons << text_only;
+  buttons << leave << QStringLiteral("Cancel");
+  const QString choice = ChooseButton(text, buttons, Prompter::Icon::Question);
+  if (choice == save_with) {
+    save_form_ = SaveForm::TextWithReadings;
+    Dispatch(Command::Save);
+  } else if (choice == text_only) {
+    // Asked and answered here: Save does not ask about the readings again.
+    text_only_chosen_ = true;
+    Dispatch(Command::Save);
+  } else if (choice == export_them) {
+    Dispatch(Command::Export);
+  }
+  return choice == leave;
 }
 
 // --- Export, Find, Go To ----------------------------------------------------------------------
@@ -684,9 +734,31 @@ void MainWindow::UndoRedo(bool redo) {
   if (!ruby_mode_) return;
   RemoveHighlight();
   replaying_ = true;
-  const std::vector<RubyChange> made = redo ? history_.Redo() : history_.Undo();
+  std::optional<std::u16string> text;
+  const std::vector<RubyChange> made = redo ? history_.Redo(&text) : history_.Undo(&text);
   replaying_ = false;
+  if (text) {
+    ShowReplacedText(*text);
+    return;
+  }
   ShowChanges(made);
+}
+
+void MainWindow::ShowReplacedText(const std::u16string& text) {
+  RemoveHighlight();
+  highlight_start_ = highlight_end_ = -1;
+  verify_highlight_start_ = verify_highlight_end_ = -1;
+  if (text != text_->WholeText()) modified_ = true;
+  QString shown = ToQString(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  replacing_text_ = true;
+  text_->setPlainText(shown);
+  replacing_text_ = false;
+  table_->ReplaceRows(list_.Entries());
+  RefreshMarks();
+  if (verify_) BuildVerifyText();
+  AnnotationsChanged();
+  RefreshCaret();
 }
 
 void MainWindow::ShowChanges(const std::vector<RubyChange>& made) {

@@ -88,8 +88,13 @@ class MainWindow : public QMainWindow,
   // The program's arguments: the first one after the program's name is a file to open.
   void OpenFromArguments(const QStringList& arguments);
   // Writes the text (FF FE, UTF-16LE, CR LF) to path without ever leaving a partial file; on
-  // success clears the modified flag. On failure the reason is in last_write_error().
+  // success clears the modified flag. On failure the reason is in last_write_error(). Once the
+  // user chose to save the readings with the text, the text carries them in brackets.
   bool WriteDocument(const QString& path);
+  // Save writes the text with its readings in brackets (the user chose so for this document).
+  bool saves_readings() const { return save_form_ == SaveForm::TextWithReadings; }
+  // The document file was loaded only up to a zero character: saving over it would shorten it.
+  bool document_cut() const { return document_cut_; }
   const QString& last_write_error() const { return last_write_error_; }
   // The bundled manual beside the program, in the source tree, or on the home page.
   static QUrl ManualUrl();
@@ -202,6 +207,8 @@ class MainWindow : public QMainWindow,
   void ChooseFont();
   void Exit();
   bool ReadyToExit();
+  // Asks a question whose buttons say what they do; answers the text of the button pressed.
+  QString ChooseButton(const QString& text, const QStringList& buttons, Prompter::Icon icon);
   void ShowVersionHistory();
   void OpenExportDialog();
   void OpenFindDialog();
@@ -237,6 +244,24 @@ class MainWindow : public QMainWindow,
   void ChangeEncoding();
   void Save();
   void SaveAs();
+  void SaveDocument(bool choose_path);
+  // Before the text is written without readings that no file holds, says so and lets the user
+  // keep them; false when the text is not to be saved now.
+  bool ChooseSaveForm();
+  // The text as Save writes it: plain, or with its readings in brackets.
+  std::u16string SavedText() const;
+  std::u16string TextInBrackets() const;
+  // Whether Import would bring the text and every annotation back from the brackets form.
+  bool BracketsBringEverythingBack() const;
+  // The document holds readings that no file holds: closing or replacing it would lose them.
+  bool ReadingsAtStake() const { return !list_.empty() && annotations_unexported_; }
+  QString ReadingsPhrase() const;
+  // Forgets what was decided about saving the document that is being replaced.
+  void ForgetSaveChoices();
+  // The left part of the status bar: a hint about the document, or (empty) the search hint.
+  void SetStatusHint(const QString& hint);
+  // Whether the text holds ruby markup that Import would read as annotations.
+  static bool HoldsReadingsInMarkup(const std::u16string& text);
   void ImportFromFile();
   void ImportFromClipboard();
   void CommonImport();
@@ -250,6 +275,9 @@ class MainWindow : public QMainWindow,
   // Undo and Redo of the list's changes, and what the window shows of them.
   void UndoRedo(bool redo);
   void ShowChanges(const std::vector<RubyChange>& made);
+  // Puts a whole new text (CR LF line ends) beside the entries now in the list: the table, the
+  // colours and the Verify pane are built afresh. A text that differs is a modification.
+  void ShowReplacedText(const std::u16string& text);
   void RefreshUndoItems();
   // Readings above the text: the room above the lines while they can show (in Ruby Mode).
   void ToggleReadings();
@@ -297,7 +325,8 @@ class MainWindow : public QMainWindow,
   bool always_on_top_ = false;
   bool readings_shown_ = true;
   int reading_room_ = 0;         // the room given above the lines now
-  bool replaying_ = false;       // Undo or Redo is changing the list
+  // Undo, Redo or a text read back is changing the list; the table and panes follow after.
+  bool replaying_ = false;
   NotationScope notation_scope_ = NotationScope::FullText;
   NotationMode notation_mode_ = NotationMode::Auto;
   bool replacing_text_ = false;  // the editor itself is replacing the text
@@ -334,7 +363,17 @@ class MainWindow : public QMainWindow,
   // The document path names a file whose ruby markup the import took apart: Save would
   // replace that markup with the plain text, so it asks for the path as Save As does.
   bool document_path_holds_markup_ = false;
+  // How Save writes the document.
+  enum class SaveForm { Text, TextWithReadings };
+  SaveForm save_form_ = SaveForm::Text;
+  // The user answered Save's question about the readings with Save Text Only: it is not asked
+  // again for this document.
+  bool text_only_chosen_ = false;
+  // The document file's text was cut at a zero character when it was loaded; its size then.
+  bool document_cut_ = false;
+  std::size_t loaded_file_size_ = 0;
   QString last_write_error_;
+  QString status_hint_;
   int file_filter_index_ = 0;
   common::CodePage remembered_code_page_ = 0;
   common::CodePage ansi_code_page_ = 0;

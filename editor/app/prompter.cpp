@@ -7,23 +7,32 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <memory>
 #include <vector>
 
 namespace orvi {
 
+namespace {
+
+void SetIcon(QMessageBox& box, Prompter::Icon icon) {
+  switch (icon) {
+    case Prompter::Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Prompter::Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Prompter::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Prompter::Icon::Error: box.setIcon(QMessageBox::Critical); break;
+  }
+}
+
+}  // namespace
+
 Prompter::Answer QtPrompter::Ask(QWidget* owner, const QString& text, Buttons buttons,
                                  Icon icon) {
   QMessageBox box(owner);
   box.setWindowTitle(caption_);
   box.setText(text);
-  switch (icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-  }
+  SetIcon(box, icon);
   switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case Buttons::OkCancel:
@@ -40,6 +49,29 @@ Prompter::Answer QtPrompter::Ask(QWidget* owner, const QString& text, Buttons bu
     case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;
   }
+}
+
+int QtPrompter::Choose(QWidget* owner, const QString& text, const QStringList& buttons,
+                       Icon icon) {
+  QMessageBox box(owner);
+  box.setWindowTitle(caption_);
+  box.setText(text);
+  SetIcon(box, icon);
+  std::vector<QPushButton*> pressed_by;
+  for (qsizetype i = 0; i < buttons.size(); ++i) {
+    // The last button is the way out; the others keep the order they were given in.
+    const bool last = i + 1 == buttons.size();
+    pressed_by.push_back(
+        box.addButton(buttons[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+  }
+  if (pressed_by.empty()) return -1;
+  box.setDefaultButton(pressed_by.front());
+  box.setEscapeButton(pressed_by.back());
+  box.exec();
+  for (std::size_t i = 0; i < pressed_by.size(); ++i) {
+    if (box.clickedButton() == pressed_by[i]) return static_cast<int>(i);
+  }
+  return static_cast<int>(pressed_by.size()) - 1;
 }
 
 int QtPrompter::RunDialog(QDialog& dialog) { return dialog.exec(); }

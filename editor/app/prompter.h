@@ -41,6 +41,11 @@ class Prompter {
   virtual ~Prompter() = default;
   // A message box with the editor's title as caption.
   virtual Answer Ask(QWidget* owner, const QString& text, Buttons buttons, Icon icon) = 0;
+  // A message box whose buttons say in words what each choice does; the first is the default
+  // and the last is the one Escape and the close box press. Answers the index of the button
+  // pressed.
+  virtual int Choose(QWidget* owner, const QString& text, const QStringList& buttons,
+                     Icon icon) = 0;
   // Runs a prepared modal dialog; answers its result code.
   virtual int RunDialog(QDialog& dialog) = 0;
   // Shows a pop-up menu at a screen point; answers the chosen action, or none. The chosen
@@ -62,6 +67,8 @@ class QtPrompter : public Prompter {
  public:
   explicit QtPrompter(QString caption) : caption_(std::move(caption)) {}
   Answer Ask(QWidget* owner, const QString& text, Buttons buttons, Icon icon) override;
+  int Choose(QWidget* owner, const QString& text, const QStringList& buttons,
+             Icon icon) override;
   int RunDialog(QDialog& dialog) override;
   QAction* RunMenu(QMenu& menu, const QPoint& screen_point) override;
   bool ChooseFont(QWidget* owner, const QFont& initial, QFont& chosen) override;

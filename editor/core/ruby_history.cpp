@@ -25,14 +25,14 @@ void RubyHistory::EndGroup() {
 }
 
 void RubyHistory::CloseStep() {
-  if (open_.changes.empty()) {
+  if (open_.changes.empty() && !open_.text_before_after) {
     step_open_ = false;
     return;
   }
   open_.counter_after = list_.counter();
-  for (const Step& step : redo_) held_ -= step.changes.size();
+  for (const Step& step : redo_) held_ -= Weight(step);
   redo_.clear();
-  held_ += open_.changes.size();
+  held_ += Weight(open_);
   undo_.push_back(std::move(open_));
   open_ = Step{};
   step_open_ = false;
@@ -40,9 +40,19 @@ void RubyHistory::CloseStep() {
   Changed();
 }
 
+std::size_t RubyHistory::Weight(const Step& step) {
+  std::size_t weight = step.changes.size();
+  // A kept text weighs as much as the changes that would take the same room.
+  if (step.text_before_after) {
+    weight += (step.text_before_after->first.size() + step.text_before_after->second.size()) /
+              kTextUnitsPerChange;
+  }
+  return weight;
+}
+
 void RubyHistory::Trim() {
   while (undo_.size() > 1 && (undo_.size() > kMaxSteps || held_ > kMaxChanges)) {
-    held_ -= undo_.front().changes.size();
+    held_ -= Weight(undo_.front());
     undo_.pop_front();
   }
 }
@@ -70,6 +80,15 @@ void RubyHistory::ResetToPresentEntries() {
   held_ += step.changes.size();
   undo_.push_back(std::move(step));
   Changed();
+}
+
+void RubyHistory::NoteTextReplaced(std::u16string before, std::u16string after) {
+  if (depth_ == 0 || replaying_) return;
+  if (!step_open_) {
+    open_.counter_before = list_.counter();
+    step_open_ = true;
+  }
+  open_.text_before_after.emplace(std::move(before), std::move(after));
 }
 
 void RubyHistory::Record(RubyChange change) {
@@ -142,8 +161,9 @@ RubyChange RubyHistory::Apply(const RubyChange& change, bool backwards) {
   return made;
 }
 
-std::vector<RubyChange> RubyHistory::Undo() {
+std::vector<RubyChange> RubyHistory::Undo(std::optional<std::u16string>* text) {
   std::vector<RubyChange> made;
+  if (text) text->reset();
   if (undo_.empty()) return made;
   Step step = std::move(undo_.back());
   undo_.pop_back();
@@ -154,13 +174,15 @@ std::vector<RubyChange> RubyHistory::Undo() {
   }
   list_.set_counter(step.counter_before);
   replaying_ = false;
+  if (text && step.text_before_after) *text = step.text_before_after->first;
   redo_.push_back(std::move(step));
   Changed();
   return made;
 }
 
-std::vector<RubyChange> RubyHistory::Redo() {
+std::vector<RubyChange> RubyHistory::Redo(std::optional<std::u16string>* text) {
   std::vector<RubyChange> made;
+  if (text) text->reset();
   if (redo_.empty()) return made;
   Step step = std::move(redo_.back());
   redo_.pop_back();
@@ -169,6 +191,7 @@ std::vector<RubyChange> RubyHistory::Redo() {
   for (const RubyChange& change : step.changes) made.push_back(Apply(change, false));
   list_.set_counter(step.counter_after);
   replaying_ = false;
+  if (text && step.text_before_after) *text = step.text_before_after->second;
   undo_.push_back(std::move(step));
   Changed();
   return made;

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/core/ruby_list.h"
@@ -27,6 +29,10 @@ struct RubyChange {
 // outside any group is a step of its own. Undo and Redo replay a step on the list with recording
 // held back, and answer the changes they made, in the order made, so that the window can bring
 // its table, colours and panes along.
+//
+// A step may also replace the whole text the entries refer to (the text edited elsewhere and
+// read back with its annotations): it then keeps the text before and after it, and Undo and Redo
+// hand back the one that goes with the entries they restore.
 class RubyHistory : public RubyListRecorder {
  public:
   // The oldest steps are dropped beyond this many, and beyond this many changes held in all
@@ -64,15 +70,22 @@ class RubyHistory : public RubyListRecorder {
   // been inserted into an empty list: a text read in with its annotations (an import) can
   // then be taken back to the bare text.
   void ResetToPresentEntries();
+  // Makes the open group's step one that replaces the whole text `before` by `after`; the
+  // step is kept even when the list did not change. Outside a group it does nothing.
+  void NoteTextReplaced(std::u16string before, std::u16string after);
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
-  // The changes the undo and redo steps hold.
+  // The changes the undo and redo steps hold; a step's kept texts count as the changes of the
+  // same size (kTextUnitsPerChange code units each).
+  static constexpr std::size_t kTextUnitsPerChange = 64;
   std::size_t held_changes() const { return held_; }
   // Takes back the last step; answers the changes made to the list (empty: nothing to undo).
-  std::vector<RubyChange> Undo();
-  // Makes the last undone step again; answers the changes made to the list.
-  std::vector<RubyChange> Redo();
+  // When the step replaced the text, `text` (if given) receives the text from before it.
+  std::vector<RubyChange> Undo(std::optional<std::u16string>* text = nullptr);
+  // Makes the last undone step again; answers the changes made to the list. When the step
+  // replaced the text, `text` (if given) receives the text it put in.
+  std::vector<RubyChange> Redo(std::optional<std::u16string>* text = nullptr);
 
   // RubyListRecorder
   void EntryInserted(const RubyEntry& entry) override;
@@ -86,10 +99,13 @@ class RubyHistory : public RubyListRecorder {
     std::vector<RubyChange> changes;
     std::int32_t counter_before = -1;
     std::int32_t counter_after = -1;
+    // Set when the step replaced the whole text.
+    std::optional<std::pair<std::u16string, std::u16string>> text_before_after;
   };
 
   void Record(RubyChange change);
   void CloseStep();
+  static std::size_t Weight(const Step& step);
   // Drops the oldest steps past the limits, never the newest.
   void Trim();
   // Applies one change to the list forwards or backwards; answers it as made.

@@ -32,6 +32,11 @@ const QString kSong = QString::fromUtf8("日本の夜空に光る星\n心をこ�
 
 QString ColourName(const ExportDialog::StyleGroup& g) { return g.colours->currentText(); }
 
+// What Exit asks while the fixture's three annotations are in no file.
+const QString kExitQuestion = QStringLiteral(
+    "Do you want to save the changes?\n\nNo file holds the annotations of 3 runs, which would "
+    "be lost.");
+
 }  // namespace
 
 class ExportDialogTest : public QObject {
@@ -324,12 +329,12 @@ class ExportDialogTest : public QObject {
     QVERIFY(!window_->annotations_unexported());
   }
 
-  // Exit asks when the annotations changed since they last left through the Export dialog;
-  // Yes opens the dialog and the window stays.
+  // Exit names the annotations that changed since they last left through the Export dialog;
+  // Export... opens the dialog and the window stays.
   void ExitAsksAboutUnexportedAnnotations() {
     QVERIFY(window_->annotations_unexported());
     QVERIFY(!window_->modified());
-    prompter_->answers = {Prompter::Answer::Yes};
+    prompter_->choices = {QStringLiteral("Export...")};
     bool exported = false;
     prompter_->other_dialog_script = [&](QDialog& d) {
       auto* e = qobject_cast<ExportDialog*>(&d);
@@ -341,16 +346,16 @@ class ExportDialogTest : public QObject {
     window_->Dispatch(Command::Exit);
     QVERIFY(exported);
     QVERIFY(window_->isVisible());
-    QCOMPARE(prompter_->questions, QStringList{"Do you want to save the changes?"});
+    QCOMPARE(prompter_->questions, QStringList{kExitQuestion});
     // Exported: the close box now ends at once.
     QVERIFY(window_->close());
     QCOMPARE(prompter_->questions.size(), 1);
   }
 
   void CloseBoxAsksAndCancelStays() {
-    prompter_->answers = {Prompter::Answer::Cancel};
+    prompter_->choices = {QStringLiteral("Cancel")};
     QVERIFY(!window_->close());
-    QCOMPARE(prompter_->questions, QStringList{"Do you want to save the changes?"});
+    QCOMPARE(prompter_->questions, QStringList{kExitQuestion});
   }
 };
 

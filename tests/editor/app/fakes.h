@@ -36,7 +36,10 @@ class FakePrompter : public Prompter {
   using MenuScript = std::function<QAction*(QMenu&)>;
 
   std::deque<Answer> answers;
-  QStringList questions;
+  QStringList questions;  // of Ask and Choose, in the order asked
+  // Answers of Choose in turn, by button text; none left: the last button (the way out).
+  std::deque<QString> choices;
+  std::vector<QStringList> choice_buttons;  // the buttons each Choose offered
   std::deque<DialogScript> dialog_scripts;
   std::vector<DialogSeen> dialogs;
   std::deque<MenuScript> menu_scripts;
@@ -64,6 +67,20 @@ class FakePrompter : public Prompter {
     const Answer a = answers.front();
     answers.pop_front();
     return a;
+  }
+
+  int Choose(QWidget*, const QString& text, const QStringList& buttons, Icon) override {
+    questions << text;
+    choice_buttons.push_back(buttons);
+    if (choices.empty()) {
+      ++unexpected;
+      return static_cast<int>(buttons.size()) - 1;
+    }
+    const QString choice = choices.front();
+    choices.pop_front();
+    const int index = static_cast<int>(buttons.indexOf(choice));
+    if (index < 0) ++unexpected;  // the script expected a button that was not offered
+    return index < 0 ? static_cast<int>(buttons.size()) - 1 : index;
   }
 
   int RunDialog(QDialog& dialog) override {

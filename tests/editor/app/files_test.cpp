@@ -21,6 +21,7 @@
 #include "common/codepages.h"
 #include "common/qt/picture_label.h"
 #include "editor/app/about_dialog.h"
+#include "editor/app/export_dialog.h"
 #include "editor/app/main_window.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/ruby_table.h"
@@ -115,6 +116,14 @@ class FilesTest : public QObject {
   }
   static std::function<void(SelectEncodingDialog&)> Button(const char* text) {
     return [text](SelectEncodingDialog& d) { d.button(QString::fromLatin1(text))->click(); };
+  }
+
+  // The buttons of the last question with buttons in words (or of the index-th); none when
+  // there was none.
+  QStringList LastButtons(int index = -1) const {
+    const auto& asked = prompter_->choice_buttons;
+    if (index < 0) index = static_cast<int>(asked.size()) - 1;
+    return index >= 0 && index < static_cast<int>(asked.size()) ? asked[index] : QStringList();
   }
 
   void Open(const QString& path) {
@@ -421,22 +430,9 @@ class FilesTest : public QObject {
   }
 
   void ExitWithAndWithoutChanges() {
-    // Unmodified but annotated since the last export: the question too; No ends.
-    window_->LoadText(kLyric);
-    Annotate();
-    prompter_->answers = {Prompter::Answer::No};
-    window_->Dispatch(Command::Exit);
-    QCOMPARE(prompter_->questions, QStringList{"Do you want to save the changes?"});
-    QVERIFY(!window_->isVisible());
-    prompter_->questions.clear();
-
     // Modified: Cancel stays, Yes saves and stays, Exit again ends without asking.
-    window_->show();
     const QString path = Write("e.txt", Utf16(QStringLiteral("x"), false));
-    prompter_->answers = {Prompter::Answer::Ok};  // the annotation goes
     Open(path);
-    QCOMPARE(prompter_->questions, QStringList{kClear});
-    prompter_->questions.clear();
     QTest::keyClicks(text(), "y");
     prompter_->answers = {Prompter::Answer::Cancel};
     window_->Dispatch(Command::Exit);
@@ -451,6 +447,138 @@ class FilesTest : public QObject {
     window_->Dispatch(Command::Exit);
     QCOMPARE(prompter_->questions.size(), 2);
     QVERIFY(!window_->isVisible());
+  }
+
+  // The close question names what would be lost, and its buttons say what each one keeps.
+  void ExitNamesWhatWouldBeLost() {
+    const QString both = QStringLiteral(
+        "Do you want to save the changes?\n\nThe changes to the text are not saved, and no "
+        "file holds the annotation of 1 run: both would be lost.");
+    const QString readings = QStringLiteral(
+        "Do you want to save the changes?\n\nNo file holds the annotation of 1 run, which "
+        "would be lost.");
+    const QString path = Write("e.txt", Utf16(kLyric, false));
+    Open(path);
+    QTest::keyClicks(text(), "x");
+    window_->Dispatch(Command::RubyMode);
+    QVERIFY(window_->AnnotateRange(1, 3, u""));
+    prompter_->choices = {QStringLiteral("Cancel")};
+    window_->Dispatch(Command::Exit);
+    QCOMPARE(prompter_->questions, QStringList{both});
+    QCOMPARE(LastButtons(),
+             (QStringList{"Save With Readings", "Export...", "Save Text Only", "Don't Save",
+                          "Cancel"}));
+    QVERIFY(window_->isVisible());
+
+    // Save Text Only writes the text and stays; the readings are still named.
+    prompter_->choices = {QStringLiteral("Save Text Only"), QStringLiteral("Cancel")};
+    window_->Dispatch(Command::Exit);
+    QCOMPARE(Read(path), Utf16(QStringLiteral("x夜空に光る星\r\n君の名前を呼んだ"), false));
+    QVERIFY(window_->isVisible());
+    window_->Dispatch(Command::Exit);
+    QCOMPARE(prompter_->questions.mid(1), (QStringList{both, readings}));
+    QCOMPARE(LastButtons(),
+             (QStringList{"Save With Readings", "Export...", "Don't Save", "Cancel"}));
+
+    // Save With Readings keeps them in the file, and then nothing is at stake.
+    prompter_->choices = {QStringLiteral("Save With Readings")};
+    window_->Dispatch(Command::Exit);
+    QCOMPARE(Read(path),
+             Utf16(QStringLiteral("x夜空()に光る星\r\n君の名前を呼んだ"), false));
+    QVERIFY(window_->isVisible());
+    QVERIFY(!window_->modified());
+    window_->Dispatch(Command::Exit);
+    QCOMPARE(prompter_->questions.size(), 4);
+    QVERIFY(!window_->isVisible());
+  }
+
+  // Save says once that it keeps only the text while no file holds the readings, and offers
+  // to keep them: in brackets that Import reads back, or through Export.
+  void SaveOffersToKeepTheReadings() {
+    const QByteArray plain = Utf16(QString(kLyric).replace('\n', QStringLiteral("\r\n")), false);
+    const QString path = Write("r.txt", plain);
+    Open(path);
+    window_->Dispatch(Command::RubyMode);
+    QVERIFY(window_->AnnotateRange(0, 2, u"よぞら"));
+    QVERIFY(window_->AnnotateRange(9, 11, u"なまえ"));
+    const QString question = QStringLiteral(
+        "Save writes the text only: no file holds the readings of 2 runs yet.\n\n"
+        "Save With Readings: the text with its readings in brackets, 日本(にほん), which "
+        "File > Import reads back.\n"
+        "Export...: text and readings in an export file (HTML, BBS tags or brackets); nothing "
+        "is saved now.\n"
+        "Save Text Only: the text alone; Orvi does not ask again for this text.");
+
+    // Cancel, and Export... left without exporting, write nothing.
+    prompter_->choices = {QStringLiteral("Cancel"), QStringLiteral("Export...")};
+    int exports_shown = 0;
+    prompter_->other_dialog_script = [&exports_shown](QDialog& d) {
+      exports_shown += dynamic_cast<ExportDialog*>(&d) != nullptr;
+      d.reject();
+    };
+    window_->Dispatch(Command::Save);
+    window_->Dispatch(Command::Save);
+    QCOMPARE(prompter_->questions, (QStringList{question, question}));
+    QCOMPARE(LastButtons(0),
+             (QStringList{"Save With Readings", "Export...", "Save Text Only", "Cancel"}));
+    QCOMPARE(exports_shown, 1);
+    QCOMPARE(Read(path), plain);
+
+    // Save With Readings: the file holds both, and File > Import gives them back.
+    prompter_->choices = {QStringLiteral("Save With Readings")};
+    window_->Dispatch(Command::Save);
+    QVERIFY(window_->saves_readings());
+    const QByteArray with_readings =
+        Utf16(QStringLiteral("夜空(よぞら)に光る星\r\n君の名前(なまえ)を呼んだ"), false);
+    QCOMPARE(Read(path), with_readings);
+    // Later Saves keep writing them without a question, also after another annotation.
+    QVERIFY(window_->AnnotateRange(5, 6, u"ほし"));
+    window_->Dispatch(Command::Save);
+    QCOMPARE(prompter_->questions.size(), 3);
+    QVERIFY(Read(path).contains(Utf16(QStringLiteral("星(ほし)"), false).mid(2)));
+    prompter_->answers = {Prompter::Answer::Ok};
+    prompter_->files = {path};
+    window_->Dispatch(Command::ImportFromFile);
+    QCOMPARE(text()->toPlainText(), kLyric);
+    const auto entries = window_->list().Entries();
+    QCOMPARE(entries.size(), std::size_t{3});
+    QCOMPARE(ToQString(entries[2]->reading), QStringLiteral("なまえ"));
+    QCOMPARE(entries[2]->start, 9);
+
+    // Save Text Only is asked once: the second Save writes without a word.
+    const QString other = Write("t.txt", plain);
+    prompter_->answers = {Prompter::Answer::Ok};
+    Open(other);
+    window_->Dispatch(Command::RubyMode);
+    QVERIFY(window_->AnnotateRange(0, 2, u"よぞら"));
+    prompter_->questions.clear();
+    prompter_->choices = {QStringLiteral("Save Text Only")};
+    window_->Dispatch(Command::Save);
+    QVERIFY(window_->AnnotateRange(3, 4, u"ほし"));
+    window_->Dispatch(Command::Save);
+    QCOMPARE(prompter_->questions.size(), 1);
+    QCOMPARE(Read(other), plain);
+    QVERIFY(!window_->saves_readings());
+  }
+
+  // Where brackets would not bring every annotation back, Save does not offer them.
+  void SaveOffersNoBracketsThatWouldNotComeBack() {
+    const QString tricky = QString::fromUtf8("空(そら)と海");
+    const QString path = Write("b.txt", Utf16(tricky, false));
+    Open(path);
+    window_->Dispatch(Command::RubyMode);
+    QVERIFY(window_->AnnotateRange(6, 7, u"うみ"));
+    prompter_->choices = {QStringLiteral("Cancel")};
+    window_->Dispatch(Command::Save);
+    QCOMPARE(LastButtons(),
+             (QStringList{"Export...", "Save Text Only", "Cancel"}));
+    QVERIFY(prompter_->questions.back().contains(
+        QStringLiteral("Brackets would not bring them all back here")));
+    prompter_->choices = {QStringLiteral("Cancel")};
+    window_->Dispatch(Command::Exit);
+    QCOMPARE(LastButtons(),
+             (QStringList{"Export...", "Don't Save", "Cancel"}));
+    QCOMPARE(Read(path), Utf16(tricky, false));
   }
 
   void ImportAutoDetectOnAndOff() {
@@ -521,6 +649,33 @@ class FilesTest : public QObject {
     QCOMPARE(window_->document_path(), path);
   }
 
+  // Opening a text whose readings are in markup points to Import, which reads them; a text
+  // whose brackets are no readings does not.
+  void OpeningReadingsInMarkupPointsToImport() {
+    const QString search = QStringLiteral(
+        "To experience powerful search, click Adv Find in the Search menu.");
+    const QString hint =
+        QStringLiteral("This text holds readings in markup: File > Import > From File... reads them.");
+    const struct {
+      const char* name;
+      QString text;
+      bool holds;
+    } cases[] = {
+        {"brackets.txt", QString::fromUtf8("夜空(よぞら)の星"), true},
+        {"tags.htm", QString::fromUtf8("<ruby>星<rt>ほし</rt></ruby>"), true},
+        {"plain.txt", QString::fromUtf8("(笑) ok (yes)"), false},
+    };
+    for (const auto& c : cases) {
+      Open(Write(QString::fromLatin1(c.name), Utf16(c.text, false)));
+      QCOMPARE(text()->toPlainText(), c.text);
+      QCOMPARE(window_->StatusPartText(0), c.holds ? hint : search);
+    }
+    prompter_->files = {dir_->filePath("brackets.txt")};
+    window_->Dispatch(Command::ImportFromFile);
+    QCOMPARE(window_->list().total_count(), 1);
+    QCOMPARE(window_->StatusPartText(0), search);
+  }
+
   // Save must not replace an imported file's markup with the plain text unasked, nor write
   // over the last file after New: both go through the Save As dialog.
   void SaveNeverOverwritesImportedMarkupOrTheFileBeforeNew() {
@@ -553,6 +708,84 @@ class FilesTest : public QObject {
     window_->Dispatch(Command::Save);
     QCOMPARE(prompter_->file_requests.size(), std::size_t{1});
     QCOMPARE(Read(plain), Utf16(QStringLiteral("plain"), false));
+  }
+
+  // After an import from the clipboard the text is no file's: Save asks where, and the file
+  // that was open before stays as it was.
+  void SaveAfterAClipboardImportAsksWhere() {
+    const QByteArray before = Utf16(kLyric, false);
+    const QString path = Write("open.txt", before);
+    Open(path);
+    QApplication::clipboard()->setText(QStringLiteral("two\nlines"));
+    window_->Dispatch(Command::ImportFromClipboard);
+    QVERIFY(window_->document_path().isEmpty());
+    prompter_->files = {QString()};
+    window_->Dispatch(Command::Save);
+    QCOMPARE(prompter_->file_requests.size(), std::size_t{2});
+    QVERIFY(prompter_->file_requests[1].save);
+    QVERIFY(prompter_->file_requests[1].path.isEmpty());
+    QCOMPARE(Read(path), before);
+  }
+
+  // A file read only up to a zero character is never shortened unasked: Save names what
+  // would be lost and offers another name; the text goes where the user says.
+  void SavingATextCutOnLoadingAsksFirst() {
+    const struct {
+      const char* name;
+      QByteArray bytes;
+      bool code_page;
+    } cases[] = {
+        {"u16.txt",
+         Utf16(QStringLiteral("ab") + QChar(0) + QStringLiteral("cdefgh"), false), false},
+        {"sjis.txt", QByteArray("ab\0cdefgh", 9), true},
+    };
+    for (const auto& c : cases) {
+      prompter_->questions.clear();
+      prompter_->file_requests.clear();
+      if (c.code_page) AnswerEncoding(nullptr, Button("Shift-Jis"));
+      prompter_->answers = {Prompter::Answer::Ok};  // the note that the text was cut
+      const QString path = Write(QString::fromLatin1(c.name), c.bytes);
+      Open(path);
+      QCOMPARE(text()->toPlainText(), QStringLiteral("ab"));
+      QVERIFY(window_->document_cut());
+      const QString question =
+          QStringLiteral("%1 was read only up to a zero character. The file holds %2 bytes; "
+                         "saving over it would leave the 6 bytes of the text shown, and "
+                         "everything after that zero character would be lost.\n\nSave As... "
+                         "keeps the file and saves the text under another name.")
+              .arg(QString::fromLatin1(c.name))
+              .arg(c.bytes.size());
+      prompter_->choices = {QStringLiteral("Cancel")};
+      window_->Dispatch(Command::Save);
+      QCOMPARE(prompter_->questions.mid(1), QStringList{question});
+      QCOMPARE(LastButtons(),
+               (QStringList{"Save As...", "Replace File", "Cancel"}));
+      QCOMPARE(Read(path), c.bytes);
+
+      // Save As... starts on the file; the text goes to the new name, later Saves too.
+      const QString elsewhere = dir_->filePath(QStringLiteral("whole-") + c.name);
+      prompter_->choices = {QStringLiteral("Save As...")};
+      prompter_->files = {elsewhere};
+      window_->Dispatch(Command::Save);
+      QCOMPARE(prompter_->file_requests.back().path, path);
+      QCOMPARE(Read(path), c.bytes);
+      QCOMPARE(Read(elsewhere), Utf16(QStringLiteral("ab"), false));
+      QCOMPARE(window_->document_path(), elsewhere);
+      window_->Dispatch(Command::Save);
+      QCOMPARE(prompter_->questions.size(), 3);
+      QCOMPARE(prompter_->file_requests.size(), std::size_t{2});  // Open's and Save As's
+    }
+
+    // Replace File is the user's explicit choice; it is asked only once.
+    prompter_->questions.clear();
+    prompter_->answers = {Prompter::Answer::Ok};
+    const QString path = Write("r.txt", cases[0].bytes);
+    Open(path);
+    prompter_->choices = {QStringLiteral("Replace File")};
+    window_->Dispatch(Command::Save);
+    QCOMPARE(Read(path), Utf16(QStringLiteral("ab"), false));
+    window_->Dispatch(Command::Save);
+    QCOMPARE(prompter_->questions.size(), 2);
   }
 
   // The clipboard import asks once on a modified text; it forgets the code page and the bytes.

@@ -240,9 +240,54 @@ class VerifyTest : public QObject {
     QCOMPARE(window_->table()->rowCount(), 3);
     QCOMPARE(text()->FormatAt(6).foreground().color(), kAnnotated);
     QVERIFY(window_->ruby_mode());
-    QVERIFY(!window_->modified());
+    QVERIFY(window_->modified());  // the text changed: closing now would lose it
     ExpectVerifyText();
     QVERIFY(prompter_->questions.isEmpty());
+  }
+
+  // The round trip is one step: Undo brings back the text and its readings together, Redo
+  // the edited ones, and the steps before and after it stay in their places.
+  void ExternalEditorIsOneUndoStep() {
+    Nihongo();
+    ScriptEditor(QStringLiteral("cp '%1/reply.bin' \"$1\"").arg(dir_.path()));
+    WriteReply(QStringLiteral("日本(にっぽん)の歌(うた)と空"));
+    window_->Dispatch(Command::Verify);
+    window_->Dispatch(Command::ExternalEditor);
+    QCOMPARE(text()->toPlainText(), QStringLiteral("日本の歌と空"));
+    QVERIFY(window_->AnnotateRange(5, 6, u"そら"));
+
+    // Undo: the annotation made after the round trip, then the round trip itself.
+    window_->Dispatch(Command::Undo);
+    QCOMPARE(text()->toPlainText(), QStringLiteral("日本の歌と空"));
+    QCOMPARE(window_->list().total_count(), 2);
+    window_->Dispatch(Command::Undo);
+    QCOMPARE(text()->toPlainText(), QStringLiteral("日本語です"));
+    auto entries = window_->list().Entries();
+    QCOMPARE(entries.size(), std::size_t{2});
+    QCOMPARE(ToQString(entries[0]->reading), QStringLiteral("にほん"));
+    QCOMPARE(entries[1]->start, 2);
+    QCOMPARE(window_->table()->rowCount(), 2);
+    QCOMPARE(text()->FormatAt(2).foreground().color(), kAnnotated);
+    QCOMPARE(text()->FormatAt(3).foreground().color(), QColor(Qt::black));
+    QCOMPARE(window_->StatusPartText(1), QStringLiteral("Filled/Total:  1/2 rubies"));
+    ExpectVerifyText();
+    // The annotations made before the editor are the next steps back.
+    window_->Dispatch(Command::Undo);
+    QCOMPARE(window_->list().total_count(), 1);
+    QCOMPARE(text()->toPlainText(), QStringLiteral("日本語です"));
+
+    // Redo: the annotation, the edited text with its readings, the annotation after it.
+    for (int i = 0; i < 3; ++i) window_->Dispatch(Command::Redo);
+    QCOMPARE(text()->toPlainText(), QStringLiteral("日本の歌と空"));
+    entries = window_->list().Entries();
+    QCOMPARE(entries.size(), std::size_t{3});
+    QCOMPARE(ToQString(entries[1]->reading), QStringLiteral("うた"));
+    QCOMPARE(ToQString(entries[2]->reading), QStringLiteral("そら"));
+    QCOMPARE(window_->table()->rowCount(), 3);
+    QCOMPARE(text()->FormatAt(3).foreground().color(), kAnnotated);
+    ExpectVerifyText();
+    QVERIFY(!window_->action(Command::Redo)->isEnabled());
+    QVERIFY(window_->modified());
   }
 
   // An editor that returns at once without a change is taken to have handed the file on: the
@@ -259,6 +304,7 @@ class VerifyTest : public QObject {
     QCOMPARE(ToQString(entries[0]->reading), QStringLiteral("にほん"));
     QCOMPARE(entries[1]->start, 2);
     QVERIFY(entries[1]->reading.empty());
+    QVERIFY(!window_->modified());  // the same text: nothing for Exit to ask about
   }
 
   void FilesThatCannotComeBackLeaveTheDocument_data() {

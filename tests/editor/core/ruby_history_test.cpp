@@ -263,3 +263,40 @@ TEST(RubyHistory, UndoAndRedoRetraceRandomEdits) {
     ASSERT_EQ(Snapshot(list), states[i]) << "after redoing to state " << i;
   }
 }
+
+// A step may replace the whole text: it is kept even when the list did not change, and Undo and
+// Redo hand back the text that goes with the entries they restore.
+TEST(RubyHistory, AStepThatReplacedTheTextCarriesIt) {
+  RubyList list;
+  RubyHistory history(list);
+  Add(list, 0, u"日本", u"にほん");
+  {
+    RubyHistory::Group group(history);
+    list.Clear();
+    Add(list, 3, u"歌", u"うた");
+    history.NoteTextReplaced(u"日本です", u"僕の歌");
+  }
+  {
+    RubyHistory::Group group(history);
+    history.NoteTextReplaced(u"僕の歌", u"僕の歌！");
+  }
+  std::optional<std::u16string> text;
+  history.Undo(&text);
+  EXPECT_EQ(text, u"僕の歌");
+  EXPECT_EQ(list.FindCovering(3)->reading, u"うた");
+  history.Undo(&text);
+  EXPECT_EQ(text, u"日本です");
+  EXPECT_EQ(list.total_count(), 1);
+  EXPECT_EQ(list.FindCovering(0)->reading, u"にほん");
+  history.Undo(&text);
+  EXPECT_FALSE(text.has_value());  // a step of the list alone
+  EXPECT_TRUE(list.empty());
+  history.Redo(&text);
+  history.Redo(&text);
+  EXPECT_EQ(text, u"僕の歌");
+  EXPECT_EQ(list.total_count(), 1);
+  EXPECT_EQ(list.FindCovering(3)->id, 0);
+  history.Redo(&text);
+  EXPECT_EQ(text, u"僕の歌！");
+  EXPECT_FALSE(history.CanRedo());
+}
