@@ -417,7 +417,10 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     failure = u"  apply advanced options: failed.";
     if (!locale_) locale_ = MappingLocale::FromUser(common::AnsiCodePage());
     StepResult result = ApplyAdvancedOptions(std::move(text), settings_.advanced, *locale_);
-    if (result.outcome == StepOutcome::Failed) return false;
+    if (result.outcome == StepOutcome::Failed) {
+      failure_reason_ = std::move(result.reason);
+      return false;
+    }
     log_.LogStatus(u"  apply advanced options: succeeded.");
     text = std::move(result.text);
     CutAtNul(text);
@@ -430,7 +433,10 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     options.destination = settings_.destination_tag_type;
     options.add_br = settings_.add_break_at_line_ends;
     StepResult result = ConvertTags(std::move(text), options, log_);
-    if (result.outcome == StepOutcome::Failed) return false;
+    if (result.outcome == StepOutcome::Failed) {
+      failure_reason_ = std::move(result.reason);
+      return false;
+    }
     log_.LogStatus(result.outcome == StepOutcome::Bypassed ? u"  convert tags: bypassed."
                                                            : u"  convert tags: succeeded.");
     text = std::move(result.text);
@@ -443,9 +449,15 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     options.source = settings_.source_format;
     options.destination = settings_.destination_format;
     StepResult result = ConvertFormat(std::move(text), options, log_);
-    if (result.outcome == StepOutcome::Failed) return false;
+    if (result.outcome == StepOutcome::Failed) {
+      failure_reason_ = std::move(result.reason);
+      return false;
+    }
     log_.LogStatus(result.outcome == StepOutcome::Bypassed ? u"  convert format: bypassed."
                                                            : u"  convert format: succeeded.");
+    if (result.dropped > 0) {
+      log_.LogStatus(DroppedTimeTagsLine(options.destination, result.dropped));
+    }
     text = std::move(result.text);
     CutAtNul(text);
   }
