@@ -481,6 +481,7 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     return false;
   }
   log_.LogStatus(u"  translate into unicode: succeeded.");
+  if (details.odd_byte) log_.LogStatus(OddByteLine());
   if (details.replaced > 0) log_.LogStatus(DecodeLossLine(details.code_page, details.replaced));
   std::u16string text = std::move(*decoded);
   decoded.reset();

@@ -324,6 +324,38 @@ TEST_F(PipelineTest, LossyStepsSayHowManyCharactersWereLost) {
   EXPECT_EQ(Read("dst/_quenlite_a.lrc"), "[00:01.00]\xba\x7e???");
 }
 
+// UTF-16 with an odd number of bytes keeps its whole units and says so; unpaired surrogates
+// written as UTF-8 are counted like any character without a match.
+TEST_F(PipelineTest, OddUtf16AndUnpairedSurrogatesAreKeptAndCounted) {
+  settings_.destination_code_page = 65001;
+  Write("src/le.txt", std::string("\xff\xfe" "a\0b\0c", 7));
+  Write("src/be.txt", std::string("\xfe\xff\0a\0", 5));
+  Write("src/lone.txt", std::string("\xff\xfe" "a\0\x00\xd8", 6));
+  const BatchSummary summary = Run(Files({"le.txt", "be.txt", "lone.txt"}));
+  const std::string kOdd =
+      "    the file has an odd number of bytes: its last byte is no UTF-16 unit and was read as "
+      "U+FFFD";
+  std::vector<std::string> expected;
+  for (const char* name : {"le.txt", "be.txt"}) {
+    std::vector<std::string> lines = PlainLines(Path(std::string("src/") + name),
+                                                Path(std::string("dst/_quenlite_") + name), kCreated);
+    lines[2] = "  check unicode signature: " + std::string(name[0] == 'l' ? "found." : "reverse signature found.");
+    lines.insert(lines.begin() + 4, kOdd);
+    expected.insert(expected.end(), lines.begin(), lines.end());
+  }
+  std::vector<std::string> lone =
+      PlainLines(Path("src/lone.txt"), Path("dst/_quenlite_lone.txt"), kCreated);
+  lone[2] = "  check unicode signature: found.";
+  lone.insert(lone.begin() + 5,
+              "    1 character has no match in 65001 (UTF-8) and was written as U+FFFD");
+  expected.insert(expected.end(), lone.begin(), lone.end());
+  EXPECT_THAT(log_.lines, ElementsAreArray(expected));
+  EXPECT_EQ(Read("dst/_quenlite_le.txt"), "ab\xef\xbf\xbd");
+  EXPECT_EQ(Read("dst/_quenlite_be.txt"), "a\xef\xbf\xbd");
+  EXPECT_EQ(Read("dst/_quenlite_lone.txt"), "a\xef\xbf\xbd");
+  EXPECT_EQ(summary.written, 3);
+}
+
 TEST_F(PipelineTest, UnreadableAndVanishedSourcesFailAtLoading) {
   Write("src/keep.txt", "x");
   ASSERT_EQ(::mkfifo(Path("src/fifo.txt").c_str(), 0644), 0);  // would block a plain read
