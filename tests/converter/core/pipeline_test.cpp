@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -865,6 +866,26 @@ TEST_F(PipelineTest, NamesWithControlCharactersAreEscapedInTheLog) {
   EXPECT_EQ(log_.lines.front(), Processing(Path("src/a\\x1b[2J\\n.txt")));
   EXPECT_THAT(log_.lines, testing::Contains(Generated(Path("dst/_quenlite_a\\x1b[2J\\n.txt"))));
   EXPECT_EQ(Read("dst/_quenlite_a\x1b[2J\n.txt"), "a");
+}
+
+// The free name follows the folder's last "." only within the name; with next, a caller that
+// asks again for the same path goes on from the number found before instead of from "(2)".
+TEST(FirstFreeName, NamesAndGoingOnFromTheLastNumber) {
+  std::set<std::u16string> names = {u"d.x/a (2)"};
+  int probes = 0;
+  auto taken = [&](std::u16string_view p) {
+    ++probes;
+    return names.count(std::u16string(p)) != 0;
+  };
+  EXPECT_EQ(quenlite::FirstFreeName(u"d.x/a", taken), u"d.x/a (3)");
+  EXPECT_EQ(quenlite::FirstFreeName(u"d/b.tar.gz", taken), u"d/b.tar (2).gz");
+
+  unsigned next = 0;
+  probes = 0;
+  for (int i = 0; i < 1000; ++i) names.insert(quenlite::FirstFreeName(u"d/c.txt", taken, &next));
+  EXPECT_EQ(next, 1001u);
+  EXPECT_TRUE(names.count(u"d/c (2).txt") && names.count(u"d/c (1001).txt"));
+  EXPECT_LE(probes, 2000);  // about two probes a name, not one per number below it
 }
 
 TEST(EscapeForLog, Cases) {
