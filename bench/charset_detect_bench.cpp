@@ -1,9 +1,12 @@
 // How often the charset detector names the right code page for legacy-encoded sample texts.
 // Usage: charset_detect_bench [SAMPLES_DIR]; the folder holds one subfolder per encoding
-// (SHIFT_JIS, CP932, EUC-JP, GB2312, Big5, UTF-16, UTF-16LE, UTF-16BE, utf-8-sig).
+// (SHIFT_JIS, CP932, EUC-JP, GB2312, Big5, UTF-16, UTF-16LE, UTF-16BE, utf-8-sig). Without it
+// the samples are taken from peers/encodings/chardet under EVAL_DIR, which the other benches
+// read too (by default ../shared/eval beside the checkout).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,8 +18,11 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  const fs::path root = argc > 1 ? fs::path(argv[1])
-                                 : fs::path("/work/shared/eval/peers/encodings/chardet");
+  const char* eval_dir = std::getenv("EVAL_DIR");
+  const fs::path eval = eval_dir != nullptr && *eval_dir != '\0'
+                            ? fs::path(eval_dir)
+                            : fs::path(OQ_SOURCE_DIR) / ".." / "shared" / "eval";
+  const fs::path root = argc > 1 ? fs::path(argv[1]) : eval / "peers" / "encodings" / "chardet";
   if (!fs::is_directory(root)) {
     std::printf("no samples at %s\n", root.c_str());
     return 0;

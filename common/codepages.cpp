@@ -150,8 +150,9 @@ void EncodeUtf16(std::u16string_view text, bool big_endian, std::string& out) {
 
 // Encodes text into q, which has room for 3 bytes a unit, up to the text's first U+0000.
 // Returns the bytes written; *units receives how many units were encoded. Unpaired surrogates
-// become U+FFFD, as the platform converters write them.
-std::size_t EncodeUtf8Piece(std::u16string_view text, unsigned char* q, std::size_t* units) {
+// become U+FFFD, as the platform converters write them, and are counted in lone.
+std::size_t EncodeUtf8Piece(std::u16string_view text, unsigned char* q, std::size_t* units,
+                            std::size_t& lone) {
   unsigned char* const q0 = q;
   const char16_t* const begin = text.data();
   const char16_t* p = begin;
@@ -188,7 +189,11 @@ std::size_t EncodeUtf8Piece(std::u16string_view text, unsigned char* q, std::siz
       *q++ = static_cast<unsigned char>(0x80 | (cp >> 6 & 0x3F));
       *q++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
     } else {
-      const std::uint32_t u = (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
+      std::uint32_t u = c;
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        u = 0xFFFD;
+        ++lone;
+      }
       *q++ = static_cast<unsigned char>(0xE0 | u >> 12);
       *q++ = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
       *q++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
@@ -200,8 +205,9 @@ std::size_t EncodeUtf8Piece(std::u16string_view text, unsigned char* q, std::siz
 
 // The text ends at its first U+0000. Works piece by piece through a small buffer, so that the
 // output is written once, by appending. The room for the longest output is reserved at once;
-// only the part the output fills is ever touched.
-void EncodeUtf8(std::u16string_view text, std::string& out) {
+// only the part the output fills is ever touched. lone counts the unpaired surrogates, written
+// as U+FFFD.
+void EncodeUtf8(std::u16string_view text, std::string& out, std::size_t& lone) {
   constexpr std::size_t kPiece = 8 * 1024;
   unsigned char piece[3 * kPiece + 3];
   Reserve(out, text.size() * 3);
@@ -210,7 +216,7 @@ void EncodeUtf8(std::u16string_view text, std::string& out) {
     // Keep a surrogate pair in one piece.
     if (take < text.size() && text[take - 1] >= 0xD800 && text[take - 1] <= 0xDBFF) ++take;
     std::size_t units = 0;
-    const std::size_t bytes = EncodeUtf8Piece(text.substr(0, take), piece, &units);
+    const std::size_t bytes = EncodeUtf8Piece(text.substr(0, take), piece, &units, lone);
     out.append(reinterpret_cast<const char*>(piece), bytes);
     if (units < take) break;  // a U+0000 ends the text
     text.remove_prefix(take);
@@ -808,7 +814,8 @@ bool EncodeText(CodePage cp, std::u16string_view text, std::string& out, std::si
   }
   // Code-page output ends at its first zero byte, which only a U+0000 of the text produces.
   if (cp == kCodePageUtf8) {
-    EncodeUtf8(text, out);
+    EncodeUtf8(text, out, substitutions);
+    if (substituted != nullptr) *substituted = substitutions;
     return !out.empty();
   }
   const std::size_t nul = text.find(u'\0');

@@ -73,7 +73,8 @@ class TextDecoder {
 // Encodes text in code page cp, without signature; characters the code page cannot represent
 // become "?". The whole encoding is delivered, however long. 1200 and 1201 write every code unit;
 // any other code page ends at the text's first U+0000. Fails (false) for an unknown code page or
-// an empty result. When substituted is given it receives how many characters became "?".
+// an empty result. When substituted is given it receives how many characters became "?" (in
+// UTF-8, which holds every character, how many unpaired surrogates became U+FFFD).
 bool EncodeText(CodePage cp, std::u16string_view text, std::string& out,
                 std::size_t* substituted = nullptr);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,9 @@ class CliSaveQuestion : public quenlite::SaveQuestion {
       case ExistsPolicy::Skip: answer.choice = quenlite::SaveChoice::Skip; break;
       case ExistsPolicy::Rename:
         answer.choice = quenlite::SaveChoice::Rename;
-        answer.new_path = quenlite::FirstFreeName(pending_path);
+        // Numbers already found taken for this name are not probed again.
+        answer.new_path = quenlite::FirstFreeName(
+            pending_path, quenlite::PathExists, &next_free_[std::u16string(pending_path)]);
         break;
       case ExistsPolicy::Ask:
         bar_.Clear();
@@ -126,7 +129,7 @@ class CliSaveQuestion : public quenlite::SaveQuestion {
   static quenlite::SaveAnswer Ask(std::u16string_view pending_path) {
     quenlite::SaveAnswer answer;
     std::fprintf(stderr, "\"%s\"\nFile already exists. Do you want to\n",
-                 Utf8(pending_path).c_str());
+                 Utf8(quenlite::EscapeForLog(pending_path)).c_str());
     for (;;) {
       std::fputs(
           "  [o] Overwrite  [s] Skip  [r] Rename  [O] Overwrite all  [S] Skip all: ", stderr);
@@ -170,6 +173,7 @@ class CliSaveQuestion : public quenlite::SaveQuestion {
 
   ExistsPolicy policy_;
   ProgressBar& bar_;
+  std::map<std::u16string, unsigned> next_free_;
 };
 
 // Each file is held whole, several times over (its bytes, its text, its encoding), and every
@@ -251,5 +255,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quenlite-cli: write error: %s\n", std::strerror(error));
     return 1;
   }
-  return summary.failed == 0 ? 0 : 1;
+  return summary.failed == 0 && summary.unreadable_folders == 0 ? 0 : 1;
 }

@@ -58,14 +58,16 @@ constexpr const char kUsage[] =
     "  --help                   display this help and exit\n"
     "  --version                output version information and exit\n"
     "\n"
-    "Without -q the status log is printed on standard output, one line per step; on a\n"
-    "terminal a progress bar is drawn on standard error. Every file is written through a\n"
-    "temporary file in its destination folder: a failed write leaves an existing file as it\n"
-    "was, a new file never replaces one that appeared meanwhile, and a file this run wrote is\n"
-    "never replaced by it (the next file takes \"NAME (2).EXT\").\n"
+    "Without -q the status log is printed on standard output, one line per step (control\n"
+    "characters of names shown as \\n, \\x1b, ...); on a terminal a progress bar is drawn on\n"
+    "standard error. Every file is written through a temporary file in its destination\n"
+    "folder: a failed write leaves an existing file as it was, a new file never replaces one\n"
+    "that appeared meanwhile, and neither a file this run wrote (also through a link) nor a\n"
+    "source it has not read yet is replaced by it (the file takes \"NAME (2).EXT\").\n"
     "\n"
-    "Exit status: 0 when every file was written or skipped by choice, 1 when any file failed\n"
-    "or the status log could not be written, 2 for a usage error.\n";
+    "Exit status: 0 when every file was written or skipped by choice, 1 when any file failed,\n"
+    "a source folder could not be read or the status log could not be written, 2 for a usage\n"
+    "error.\n";
 
 bool IsFolder(const std::string& path) {
   struct stat st {};

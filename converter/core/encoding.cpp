@@ -14,27 +14,35 @@ bool IsUtf16(common::CodePage cp) {
   return cp == common::kCodePageUtf16Le || cp == common::kCodePageUtf16Be;
 }
 
-// Whether bytes hold a zero byte, or for UTF-16 a zero code unit (an odd final zero byte too).
+// Whether bytes hold a zero byte, or for UTF-16 (whole units) a zero code unit.
 bool HoldsZero(common::CodePage cp, std::string_view bytes) {
   if (!IsUtf16(cp)) return std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
   const std::size_t pairs = bytes.size() / 2;
   for (std::size_t i = 0; i < pairs; ++i) {
     if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) return true;
   }
-  return bytes.size() % 2 != 0 && bytes.back() == 0;
+  return false;
 }
 
 std::optional<std::u16string> Decode(common::CodePage cp, std::string_view bytes,
                                      DecodeDetails& details) {
   details.code_page = cp;
   if (cp == common::kCodePageUtf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  // A lone last byte is half a UTF-16 unit: the whole units are kept, and it is not taken
+  // for a character of its own.
+  if (IsUtf16(cp) && bytes.size() % 2 != 0) {
+    details.odd_byte = true;
+    bytes.remove_suffix(1);
+  }
   if (HoldsZero(cp, bytes)) {
     details.zero = true;
     return std::nullopt;
   }
-  if (bytes.empty()) return std::u16string();
   std::u16string text;
-  if (!common::DecodeBytes(cp, bytes, text, &details.replaced)) return std::nullopt;
+  if (!bytes.empty() && !common::DecodeBytes(cp, bytes, text, &details.replaced)) {
+    return std::nullopt;
+  }
+  if (details.odd_byte) text.push_back(u'\uFFFD');
   return text;
 }
 
@@ -108,7 +116,12 @@ std::optional<std::string> EncodeDestination(std::u16string_view text, common::C
 std::u16string EncodeLossLine(common::CodePage cp, std::size_t count) {
   return u"    " + Count(count) + (count == 1 ? u" character has" : u" characters have") +
          u" no match in " + ShortName(cp) + u" and " + (count == 1 ? u"was" : u"were") +
-         u" written as \"?\"";
+         (cp == common::kCodePageUtf8 ? u" written as U+FFFD" : u" written as \"?\"");
+}
+
+std::u16string OddByteLine() {
+  return u"    the file has an odd number of bytes: its last byte is no UTF-16 unit and was "
+         u"read as U+FFFD";
 }
 
 std::u16string DecodeLossLine(common::CodePage cp, std::size_t count) {

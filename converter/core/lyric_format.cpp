@@ -1,8 +1,10 @@
 #include "converter/core/lyric_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace quenlite {
 namespace {
@@ -60,6 +62,8 @@ class FormatConverter {
       : in_(input), source_(source), destination_(destination) {
     out_.reserve(input.size() * 2);
   }
+
+  std::size_t dropped() const { return dropped_; }
 
   std::u16string Run() {
     std::size_t pending_begin = 0;
@@ -131,7 +135,9 @@ class FormatConverter {
     if (close == p + 1 || colon == kNone || colon == p + 1) return false;
 
     if (only_time_characters) {
-      const long minutes = DigitsValue(in_, p + 1);
+      std::size_t minutes_end = p + 1;
+      while (IsDigit(in_[minutes_end])) ++minutes_end;
+      const std::u16string_view minutes = in_.substr(p + 1, minutes_end - (p + 1));
       const long seconds = DigitsValue(in_, colon + 1);
       long milliseconds = 0;
       if (separator != kNone) {
@@ -163,54 +169,74 @@ class FormatConverter {
     }
   }
 
-  void WriteTimeTag(long m, long s, long ms) {
+  // minutes: the digits that stand for the minutes (written without leading zeros, at least
+  // two digits, so that no count of minutes is too large to keep).
+  void WriteTimeTag(std::u16string_view minutes, long s, long ms) {
     if (destination_ == FormatDestination::PlainText) return;
-    if (destination_ == FormatDestination::Lrc && !out_.empty()) {
-      // LRC keeps a time tag only at the start of a line; of several in a row there, the last.
-      if (out_.back() != u'\n') {
-        if (!time_tag_pending_) return;  // after words or a header on the same line
-        RemoveTimeTag();
-      }
-    }
-    if (m > 99 || s > 60 || ms > 999) {
-      time_tag_pending_ = false;
+    if (s > 60 || ms > 999) {  // no such time: neither form can hold it
+      ++dropped_;
       return;
     }
-    char buffer[64];  // room for three longs, so that no optimisation level warns of truncation
+    if (destination_ == FormatDestination::Lrc && !out_.empty() && out_.back() != u'\n' &&
+        !time_tag_pending_) {
+      // LRC holds time tags only at the start of a line (any number of them there); one
+      // after words or a header on the same line cannot be written.
+      ++dropped_;
+      return;
+    }
+    if (!time_tag_pending_) {
+      run_start_ = out_.size();
+      run_count_ = 0;
+    }
+    while (minutes.size() > 2 && minutes.front() == u'0') minutes.remove_prefix(1);
+    out_.push_back(u'[');
+    out_.append(2 - std::min<std::size_t>(minutes.size(), 2), u'0');
+    out_.append(minutes);
+    char buffer[64];  // room for two longs, so that no optimisation level warns of truncation
     if (ms == 0) {
-      std::snprintf(buffer, sizeof buffer, "[%02ld:%02ld]", m, s);
+      std::snprintf(buffer, sizeof buffer, ":%02ld]", s);
     } else if (destination_ == FormatDestination::Kra) {
-      std::snprintf(buffer, sizeof buffer, "[%02ld:%02ld:%02ld]", m, s, ms / 10);
+      std::snprintf(buffer, sizeof buffer, ":%02ld:%02ld]", s, ms / 10);
     } else {
-      std::snprintf(buffer, sizeof buffer, "[%02ld:%02ld.%02ld]", m, s, ms / 10);
+      std::snprintf(buffer, sizeof buffer, ":%02ld.%02ld]", s, ms / 10);
     }
     for (const char* b = buffer; *b != '\0'; ++b) out_.push_back(static_cast<char16_t>(*b));
+    ++run_count_;
     time_tag_pending_ = true;
   }
 
   void WriteText(std::u16string_view t) {
     if (destination_ == FormatDestination::Lrc && time_tag_pending_ && !out_.empty()) {
-      // A time tag with no words after it on its line (CR or the end of the text) goes.
+      // The time tags of a line with no words after them (CR or the end of the text) go.
       if (t.empty()) {
-        RemoveTimeTag();
+        RemoveTimeTags();
         return;
       }
-      if (t.front() == u'\r') RemoveTimeTag();
+      if (t.front() == u'\r') RemoveTimeTags();
     }
     if (t.empty()) return;
     time_tag_pending_ = false;
     out_.append(t);
   }
 
-  // Only called while the output ends with the time tag just written, so its last "[" is the
-  // start of that tag.
-  void RemoveTimeTag() { out_.erase(out_.rfind(u'[')); }
+  // Only called while the output ends with the time tags just written at the start of a line;
+  // they are counted as dropped.
+  void RemoveTimeTags() {
+    out_.erase(run_start_);
+    dropped_ += run_count_;
+    run_count_ = 0;
+  }
 
   std::u16string_view in_;
   FormatSource source_;
   FormatDestination destination_;
   std::u16string out_;
+  // True while the output ends with time tags written at the start of a line, with nothing
+  // after them yet; they begin at run_start_ and are run_count_ in number.
   bool time_tag_pending_ = false;
+  std::size_t run_start_ = 0;
+  std::size_t run_count_ = 0;
+  std::size_t dropped_ = 0;  // time tags the destination could not hold
 };
 
 }  // namespace
@@ -250,7 +276,9 @@ StepResult ConvertFormat(std::u16string text, const FormatConversionOptions& opt
   const bool destination_ok = options.destination == FormatDestination::PlainText ||
                               options.destination == FormatDestination::Kra ||
                               options.destination == FormatDestination::Lrc;
-  if (!source_ok || !destination_ok) return {StepOutcome::Failed, {}};
+  if (!source_ok || !destination_ok) {
+    return {StepOutcome::Failed, {}, u"unknown source or destination format"};
+  }
 
   const std::u16string_view input = EndAtNul(text);
   FormatSource source = options.source;
@@ -262,10 +290,22 @@ StepResult ConvertFormat(std::u16string text, const FormatConversionOptions& opt
     return {StepOutcome::Bypassed, std::move(text)};
   }
   try {
-    return {StepOutcome::Converted, FormatConverter(input, source, options.destination).Run()};
+    FormatConverter converter(input, source, options.destination);
+    StepResult result{StepOutcome::Converted, converter.Run()};
+    result.dropped = converter.dropped();
+    return result;
   } catch (const std::bad_alloc&) {
-    return {StepOutcome::Failed, {}};
+    return {StepOutcome::Failed, {}, u"Not enough memory"};
   }
+}
+
+std::u16string DroppedTimeTagsLine(FormatDestination destination, std::size_t count) {
+  std::u16string line = u"    ";
+  for (char c : std::to_string(count)) line.push_back(static_cast<char16_t>(c));
+  line += count == 1 ? u" time tag cannot" : u" time tags cannot";
+  line += destination == FormatDestination::Kra ? u" be written in KRA" : u" be written in LRC";
+  line += count == 1 ? u" and was dropped" : u" and were dropped";
+  return line;
 }
 
 }  // namespace quenlite

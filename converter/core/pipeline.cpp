@@ -251,19 +251,53 @@ std::optional<std::string> LoadFile(std::u16string_view path, std::string* reaso
 }
 
 std::u16string FirstFreeName(std::u16string_view path,
-                             const std::function<bool(std::u16string_view)>& taken) {
+                             const std::function<bool(std::u16string_view)>& taken,
+                             unsigned* next) {
   const std::size_t slash = path.find_last_of(kPathSeparator);
   const std::size_t name_start = slash == std::u16string_view::npos ? 0 : slash + 1;
   std::size_t dot = path.find_last_of(u'.');
   if (dot == std::u16string_view::npos || dot <= name_start) dot = path.size();
   const std::u16string_view stem = path.substr(0, dot);
   const std::u16string_view extension = path.substr(dot);
-  for (unsigned n = 2;; ++n) {
+  for (unsigned n = next != nullptr && *next > 2 ? *next : 2;; ++n) {
     std::u16string candidate(stem);
     candidate += U16(" (" + std::to_string(n) + ")");
     candidate += extension;
-    if (!taken(candidate)) return candidate;
+    if (!taken(candidate)) {
+      if (next != nullptr) *next = n;
+      return candidate;
+    }
   }
+}
+
+std::u16string EscapeForLog(std::u16string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char16_t c : text) {
+    unsigned byte = 0;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      byte = c;
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {  // a byte of a name that is not UTF-8
+      byte = c - 0xDC00u;
+    } else {
+      out.push_back(c);
+      continue;
+    }
+    out.push_back(u'\\');
+    if (c == u'\n') {
+      out.push_back(u'n');
+    } else if (c == u'\r') {
+      out.push_back(u'r');
+    } else if (c == u'\t') {
+      out.push_back(u't');
+    } else {
+      out.push_back(u'x');
+      out.push_back(static_cast<char16_t>(kHex[byte >> 4]));
+      out.push_back(static_cast<char16_t>(kHex[byte & 0xF]));
+    }
+  }
+  return out;
 }
 
 std::u16string SummaryLine(const BatchSummary& summary) {
@@ -272,6 +306,10 @@ std::u16string SummaryLine(const BatchSummary& summary) {
                      std::to_string(summary.written) + " written, ";
   if (summary.skipped > 0) line += std::to_string(summary.skipped) + " skipped, ";
   line += std::to_string(summary.failed) + " failed";
+  if (summary.unreadable_folders > 0) {
+    line += ", " + std::to_string(summary.unreadable_folders) +
+            (summary.unreadable_folders == 1 ? " folder unreadable" : " folders unreadable");
+  }
   return U16(line);
 }
 
@@ -291,10 +329,17 @@ BatchSummary Batch::Run() {
   to_all_ = false;
   summary_ = BatchSummary{};
   written_.clear();
+  pending_sources_.clear();
+  next_free_.clear();
 
   counting_ = true;
   if (settings_.source_mode == SourceMode::Files) {
     summary_.total = static_cast<int>(selection_.source_names.size());
+    for (const std::u16string& name : selection_.source_names) {
+      if (const std::optional<FileId> id = IdOf(FsPath(selection_.source_folder + name))) {
+        ++pending_sources_[*id];
+      }
+    }
   } else {
     WalkFolder(selection_.source_folder);
   }
@@ -313,8 +358,19 @@ BatchSummary Batch::Run() {
 
 void Batch::WalkFolder(const std::u16string& folder) {
   const std::string fs_folder = FsPath(folder);
+  // A folder that cannot be read is a source the batch cannot convert: it says so once, in
+  // the processing pass, and the batch goes on.
+  auto unreadable = [this, &folder](int error) {
+    if (counting_) return;
+    log_.LogStatus(u"read folder \"" + EscapeForLog(folder) + u"\": failed.");
+    log_.LogStatus(u"    " + SystemReason(error));
+    ++summary_.unreadable_folders;
+  };
   DIR* dir = ::opendir(fs_folder.empty() ? "." : fs_folder.c_str());
-  if (dir == nullptr) return;
+  if (dir == nullptr) {
+    unreadable(errno);
+    return;
+  }
   struct stat self {};
   const bool have_self = ::fstat(::dirfd(dir), &self) == 0;
   if (have_self) walking_.emplace_back(self.st_dev, self.st_ino);
@@ -327,11 +383,18 @@ void Batch::WalkFolder(const std::u16string& folder) {
       ::stat(FsPath(selection_.destination_folder).c_str(), &destination) == 0;
 
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
     if (entry->d_name[0] == '.') continue;
     names.emplace_back(entry->d_name);
   }
+  const int read_error = errno;
   ::closedir(dir);
+  if (read_error != 0) {  // the names read so far are converted; the rest are not known
+    unreadable(read_error);
+  }
   std::sort(names.begin(), names.end());
 
   for (const std::string& fs_name : names) {
@@ -352,6 +415,7 @@ void Batch::WalkFolder(const std::u16string& folder) {
     }
     if (counting_) {
       ++summary_.total;
+      if (known) ++pending_sources_[FileId(st.st_dev, st.st_ino)];
     } else {
       ProcessFile(name, folder);
     }
@@ -365,7 +429,7 @@ void Batch::ProcessFile(std::u16string_view name, std::u16string_view folder) {
 
   std::u16string path(folder);
   path += name;
-  log_.LogStatus(u"prcoessing \"" + path + u"\".");
+  log_.LogStatus(u"prcoessing \"" + EscapeForLog(path) + u"\".");
 
   // The failure line of the step under way: a file too large for memory fails that step
   // like any other failure, and the batch goes on. A reason, when known, follows it.
@@ -387,12 +451,20 @@ void Batch::ProcessFile(std::u16string_view name, std::u16string_view folder) {
 bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
                          std::u16string_view folder, std::u16string_view& failure) {
   std::string load_reason;
+  const std::optional<FileId> source_id = IdOf(FsPath(path));
   std::optional<std::string> bytes = LoadFile(path, &load_reason);
   if (!bytes) {
     failure_reason_ = U16(load_reason);
     return false;
   }
   log_.LogStatus(u"  load file: succeeded.");
+  // Read: from now on the file may be written over like any other destination.
+  if (source_id) {
+    const auto pending = pending_sources_.find(*source_id);
+    if (pending != pending_sources_.end() && --pending->second <= 0) {
+      pending_sources_.erase(pending);
+    }
+  }
 
   failure = u"  translate into unicode: failed.";
   EncodingSettings encoding;
@@ -409,6 +481,7 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     return false;
   }
   log_.LogStatus(u"  translate into unicode: succeeded.");
+  if (details.odd_byte) log_.LogStatus(OddByteLine());
   if (details.replaced > 0) log_.LogStatus(DecodeLossLine(details.code_page, details.replaced));
   std::u16string text = std::move(*decoded);
   decoded.reset();
@@ -417,7 +490,10 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     failure = u"  apply advanced options: failed.";
     if (!locale_) locale_ = MappingLocale::FromUser(common::AnsiCodePage());
     StepResult result = ApplyAdvancedOptions(std::move(text), settings_.advanced, *locale_);
-    if (result.outcome == StepOutcome::Failed) return false;
+    if (result.outcome == StepOutcome::Failed) {
+      failure_reason_ = std::move(result.reason);
+      return false;
+    }
     log_.LogStatus(u"  apply advanced options: succeeded.");
     text = std::move(result.text);
     CutAtNul(text);
@@ -430,7 +506,10 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     options.destination = settings_.destination_tag_type;
     options.add_br = settings_.add_break_at_line_ends;
     StepResult result = ConvertTags(std::move(text), options, log_);
-    if (result.outcome == StepOutcome::Failed) return false;
+    if (result.outcome == StepOutcome::Failed) {
+      failure_reason_ = std::move(result.reason);
+      return false;
+    }
     log_.LogStatus(result.outcome == StepOutcome::Bypassed ? u"  convert tags: bypassed."
                                                            : u"  convert tags: succeeded.");
     text = std::move(result.text);
@@ -443,9 +522,15 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     options.source = settings_.source_format;
     options.destination = settings_.destination_format;
     StepResult result = ConvertFormat(std::move(text), options, log_);
-    if (result.outcome == StepOutcome::Failed) return false;
+    if (result.outcome == StepOutcome::Failed) {
+      failure_reason_ = std::move(result.reason);
+      return false;
+    }
     log_.LogStatus(result.outcome == StepOutcome::Bypassed ? u"  convert format: bypassed."
                                                            : u"  convert format: succeeded.");
+    if (result.dropped > 0) {
+      log_.LogStatus(DroppedTimeTagsLine(options.destination, result.dropped));
+    }
     text = std::move(result.text);
     CutAtNul(text);
   }
@@ -464,7 +549,8 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
   failure = u"  generate dest. filename: failed.";
   std::optional<std::u16string> destination = MakeDestPath(settings_, selection_, folder, name);
   if (!destination) return false;
-  log_.LogStatus(u"  generate dest. filename: \"" + *destination + u"\", succeeded.");
+  log_.LogStatus(u"  generate dest. filename: \"" + EscapeForLog(*destination) +
+                 u"\", succeeded.");
 
   failure = SaveOutcomeLine(SaveOutcome::OpenFailed);
   const SaveOutcome outcome = SaveFile(*destination, *encoded);
@@ -484,8 +570,30 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
   return true;
 }
 
+std::optional<Batch::FileId> Batch::IdOf(const std::string& fs_path) {
+  struct stat st {};
+  if (::stat(fs_path.c_str(), &st) != 0) return std::nullopt;
+  return FileId(st.st_dev, st.st_ino);
+}
+
 bool Batch::WrittenByThisBatch(std::u16string_view path) const {
-  return written_.count(FsPath(path)) != 0;
+  if (written_.empty()) return false;
+  const std::optional<FileId> id = IdOf(FsPath(path));
+  return id && written_.count(*id) != 0;
+}
+
+void Batch::RememberWritten(const std::string& fs_path) {
+  if (const std::optional<FileId> id = IdOf(fs_path)) written_.insert(*id);
+}
+
+bool Batch::PendingSource(std::u16string_view path) const {
+  if (pending_sources_.empty()) return false;
+  const std::optional<FileId> id = IdOf(FsPath(path));
+  return id && pending_sources_.count(*id) != 0;
+}
+
+std::u16string Batch::NextFreeName(const std::u16string& base) {
+  return FirstFreeName(base, PathExists, &next_free_[base]);
 }
 
 bool Batch::WriteNew(const std::string& fs_path, std::string_view bytes, SaveOutcome& outcome,
@@ -533,16 +641,26 @@ SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
   save_note_.clear();
   const std::u16string generated = path;
   // Where the bytes go without asking: a name of this batch's own choosing, which no one
-  // agreed to replace.
-  bool own_rename = false;
+  // agreed to replace, taken because the name in base must not be written over.
+  enum class OwnRename { None, Written, LinkToWritten, Source };
+  OwnRename own_rename = OwnRename::None;
+  std::u16string base;
+  auto rename_own = [&](OwnRename why) {
+    own_rename = why;
+    base = path;
+    path = NextFreeName(base);
+  };
   // A name given in answer to the question: no folders are made for it.
   bool answered_name = false;
   SaveChoice choice = SaveChoice::Overwrite;  // what was chosen for an existing destination
-  auto taken = [this](std::u16string_view p) { return PathExists(p) || WrittenByThisBatch(p); };
-  if (WrittenByThisBatch(path)) {
-    path = FirstFreeName(generated, taken);
-    own_rename = true;
-  }
+  // A file this batch wrote, reached under its own name or through a link.
+  auto written_by_batch = [this](const std::u16string& p) -> std::optional<OwnRename> {
+    if (!WrittenByThisBatch(p)) return std::nullopt;
+    struct stat st {};
+    return ::lstat(FsPath(p).c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? OwnRename::LinkToWritten
+                                                                      : OwnRename::Written;
+  };
+  if (const std::optional<OwnRename> why = written_by_batch(path)) rename_own(*why);
 
   // A new file that loses its name to another writer meanwhile goes round again, as an
   // existing destination; the bound only guards against a folder that keeps filling.
@@ -556,14 +674,27 @@ SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
       SaveOutcome failed = SaveOutcome::OpenFailed;
       bool lost_race = false;
       if (WriteNew(fs_path, bytes, failed, lost_race)) {
-        written_.insert(fs_path);
-        if (own_rename) {
-          save_note_ = u"\"" + generated + u"\" was written earlier in this batch; written as \"" +
-                       path + u"\".";
-          return SaveOutcome::Renamed;
+        RememberWritten(fs_path);
+        const std::u16string shown = EscapeForLog(path);
+        switch (own_rename) {
+          case OwnRename::None: break;
+          case OwnRename::Written:
+            save_note_ = u"\"" + EscapeForLog(base) +
+                         u"\" was written earlier in this batch; written as \"" + shown + u"\".";
+            return SaveOutcome::Renamed;
+          case OwnRename::LinkToWritten:
+            save_note_ = u"\"" + EscapeForLog(base) +
+                         u"\" leads to a file written earlier in this batch; written as \"" +
+                         shown + u"\".";
+            return SaveOutcome::Renamed;
+          case OwnRename::Source:
+            save_note_ = u"\"" + EscapeForLog(base) +
+                         u"\" is a source of this batch not read yet; written as \"" + shown +
+                         u"\".";
+            return SaveOutcome::Renamed;
         }
         if (answered_name) {
-          save_note_ = u"written as \"" + path + u"\".";
+          save_note_ = u"written as \"" + shown + u"\".";
           return choice == SaveChoice::Rename ? SaveOutcome::Renamed
                                               : SaveOutcome::OverwroteExisting;
         }
@@ -571,8 +702,8 @@ SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
       }
       if (!lost_race) return failed;
     }
-    if (own_rename) {  // the free name was taken meanwhile: the next one
-      path = FirstFreeName(generated, taken);
+    if (own_rename != OwnRename::None) {  // the free name was taken meanwhile: the next one
+      path = NextFreeName(base);
       continue;
     }
 
@@ -599,9 +730,19 @@ SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
     }
     if (choice == SaveChoice::Rename) continue;  // a new name: written as a new file above
 
+    // Overwrite, but never a file this batch wrote (the answer may name one, or a link may
+    // lead to one) nor a source it has still to read.
+    if (const std::optional<OwnRename> why = written_by_batch(path)) {
+      rename_own(*why);
+      continue;
+    }
+    if (PendingSource(path)) {
+      rename_own(OwnRename::Source);
+      continue;
+    }
     const SaveOutcome outcome = Replace(path, bytes);
     if (outcome == SaveOutcome::OverwroteExisting && answered_name && path != generated) {
-      save_note_ = u"written as \"" + path + u"\".";
+      save_note_ = u"written as \"" + EscapeForLog(path) + u"\".";
     }
     return outcome;
   }
@@ -612,8 +753,7 @@ SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
 SaveOutcome Batch::Replace(const std::u16string& path, std::string_view bytes) {
   // Replace (or, for a name that is free after all, create) the file at path. A file that may
   // not be written stays as it is.
-  const std::string given = FsPath(path);
-  std::string fs_path = given;
+  std::string fs_path = FsPath(path);
   mode_t mode = NewFileMode();
   struct stat existing {};
   if (::lstat(fs_path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
@@ -648,8 +788,7 @@ SaveOutcome Batch::Replace(const std::u16string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     return SaveOutcome::OpenFailed;
   }
-  written_.insert(given);
-  written_.insert(fs_path);
+  RememberWritten(fs_path);
   return SaveOutcome::OverwroteExisting;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -65,6 +66,7 @@ struct BatchSummary {
   int written = 0;    // created, overwritten or renamed
   int skipped = 0;    // skipped by choice
   int failed = 0;     // given up at a step, or the save failed
+  int unreadable_folders = 0;  // source folders that could not be read (each logged)
 };
 
 // One batch: the walk over the source, the chain of steps for each file and the writing of
@@ -78,7 +80,8 @@ class Batch {
   BatchSummary Run();
 
   // Visits the files of folder (ending with "/") in name order, skipping names that begin
-  // with "."; subfolders depth first while recursion is on.
+  // with "."; subfolders depth first while recursion is on. A folder that cannot be read is
+  // logged with the reason in the processing pass and counted in unreadable_folders.
   void WalkFolder(const std::u16string& folder);
 
   // Converts one file and logs each step.
@@ -89,8 +92,9 @@ class Batch {
   // to a temporary file in the destination folder first and moved into place once every byte
   // is written: a failure leaves what was there before and nothing else, and a new file never
   // replaces one that appeared meanwhile (that goes through the question like any existing
-  // destination). A destination this batch has written already is never replaced by it: the
-  // file takes the next free "NAME (n).EXT" instead.
+  // destination). A destination this batch has written already (also through a link) is never
+  // replaced by it, nor is a source the batch has not read yet: the file takes the next free
+  // "NAME (n).EXT" instead, and save_note says so.
   SaveOutcome SaveFile(std::u16string& path, std::string_view bytes);
 
   // After SaveFile: the system's reason for a failure, or a line that says where a renamed
@@ -109,7 +113,15 @@ class Batch {
   // there meanwhile.
   bool WriteNew(const std::string& fs_path, std::string_view bytes, SaveOutcome& outcome,
                 bool& lost_race);
+  // Files are told apart by device and inode of what a path leads to, links followed.
+  using FileId = std::pair<std::uint64_t, std::uint64_t>;
+  static std::optional<FileId> IdOf(const std::string& fs_path);
   bool WrittenByThisBatch(std::u16string_view path) const;
+  void RememberWritten(const std::string& fs_path);
+  bool PendingSource(std::u16string_view path) const;
+  // The next free "NAME (n).EXT" for base, remembering per base how far the numbers are taken,
+  // so that a batch of many colliding names does not probe from "(2)" each time.
+  std::u16string NextFreeName(const std::u16string& base);
   // Replaces (or creates) the file at path through a temporary file.
   SaveOutcome Replace(const std::u16string& path, std::string_view bytes);
 
@@ -125,7 +137,10 @@ class Batch {
   std::u16string failure_reason_;  // the reason that follows the failure line, when known
   std::u16string save_reason_;
   std::u16string save_note_;
-  std::set<std::string> written_;  // destinations this batch has written (file-system names)
+  std::set<FileId> written_;  // the files this batch has written
+  // Source files found by the counting pass and not read yet, with how often each is a source.
+  std::map<FileId, int> pending_sources_;
+  std::map<std::u16string, unsigned> next_free_;  // NextFreeName's next number per base
   std::optional<MappingLocale> locale_;  // looked up when the advanced options first run
   // The folders on the way down the walk (device, inode), so that a link back up cannot loop.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> walking_;
@@ -142,12 +157,20 @@ std::optional<std::string> LoadFile(std::u16string_view path, std::string* reaso
 // Whether anything (file, folder or other) exists at path.
 bool PathExists(std::u16string_view path);
 
-// "NAME (2).EXT", "NAME (3).EXT", ...: the first for which taken answers false.
+// "NAME (2).EXT", "NAME (3).EXT", ...: the first for which taken answers false. With next, the
+// search starts at *next (when above 2), and *next receives the number found, so that a caller
+// asking again for the same path goes on from there.
 std::u16string FirstFreeName(std::u16string_view path,
-                             const std::function<bool(std::u16string_view)>& taken = PathExists);
+                             const std::function<bool(std::u16string_view)>& taken = PathExists,
+                             unsigned* next = nullptr);
+
+// A path or name as a log line shows it: control characters become "\n", "\r", "\t" or
+// "\xHH", and a byte of a name that is not UTF-8 "\xHH", so that no name can act on the
+// terminal or break a line in two.
+std::u16string EscapeForLog(std::u16string_view text);
 
 // The line that ends a batch: "5 files: 4 written, 1 failed" (skipped files are named when
-// there are any).
+// there are any, unreadable folders too: ", 1 folder unreadable").
 std::u16string SummaryLine(const BatchSummary& summary);
 
 // Removes the temporary file being written at this moment, if any. Safe to call from a signal

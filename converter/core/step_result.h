@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 
 namespace quenlite {
 
@@ -12,8 +14,18 @@ enum class StepOutcome {
 };
 
 struct StepResult {
+  StepResult() = default;
+  StepResult(StepOutcome o, std::u16string t, std::u16string why = {})
+      : outcome(o), text(std::move(t)), reason(std::move(why)) {}
+
   StepOutcome outcome = StepOutcome::Failed;
   std::u16string text;
+  // With Failed: why, when the step knows ("Not enough memory"); the log shows it after the
+  // step's failure line.
+  std::u16string reason;
+  // With Converted: how many items of the input the destination form could not hold and the
+  // step left out (the format step's time tags); the log says so after the step's line.
+  std::size_t dropped = 0;
 };
 
 }  // namespace quenlite

@@ -274,7 +274,9 @@ StepResult ConvertTags(std::u16string text, const TagConversionOptions& options,
       options.source == ConverterTagType::AutoOrNone || IsDialect(options.source);
   const bool destination_ok =
       options.destination == ConverterTagType::AutoOrNone || IsDialect(options.destination);
-  if (!source_ok || !destination_ok) return {StepOutcome::Failed, {}};
+  if (!source_ok || !destination_ok) {
+    return {StepOutcome::Failed, {}, u"unknown source or destination tag type"};
+  }
 
   std::u16string_view input = text;
   input = input.substr(0, input.find(u'\0'));
@@ -298,7 +300,7 @@ StepResult ConvertTags(std::u16string text, const TagConversionOptions& options,
     }
     return {StepOutcome::Converted, writer.Take()};
   } catch (const std::bad_alloc&) {
-    return {StepOutcome::Failed, {}};
+    return {StepOutcome::Failed, {}, u"Not enough memory"};
   }
 }
 

@@ -25,7 +25,8 @@ struct TagConversionOptions {
 // destination the text comes back unchanged as Bypassed; otherwise a new text as Converted.
 // Markup that does not form a group is written out unchanged, so no text is ever lost. The
 // text ends at its first U+0000. The step logs only the detection line; the caller logs the
-// result line. Failed is returned only when memory runs out.
+// result line. Failed (with its reason) is returned only when memory runs out or an option
+// lies outside its list.
 StepResult ConvertTags(std::u16string text, const TagConversionOptions& options, StatusLog& log);
 
 }  // namespace quenlite

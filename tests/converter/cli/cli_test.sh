@@ -156,6 +156,37 @@ expect_bytes tree-out/_quenlite_b.kra "407469746c653d540d0a5b30303a30313a35305d$
 expect_status 0 "$cli" -d tree-flat --no-recursive --no-rename --format-to kra tree
 [ -f tree-flat/b.kra ] && [ ! -e tree-flat/sub ] || fail "--no-recursive"
 
+# An unreadable subfolder or source folder is logged with the reason, status 1; the rest of the
+# batch is converted. Run as root, the program loses the right to ignore permission bits.
+obey=()
+[ "$(id -u)" -eq 0 ] && obey=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+mkdir -p locked/in/sub && printf 'a' >locked/in/a.txt && printf 'b' >locked/in/sub/b.txt
+chmod 000 locked/in/sub
+expect_status 1 "${obey[@]}" "$cli" -d locked/out locked/in
+grep -A1 '^read folder' out.txt >folder.txt
+expect_lines folder.txt <<'EOF'
+read folder "locked/in/sub/": failed.
+    Permission denied
+EOF
+[ -f locked/out/_quenlite_a.txt ] || fail "unreadable subfolder: the rest not converted"
+chmod 755 locked/in/sub && chmod 000 locked/in
+expect_status 1 "${obey[@]}" "$cli" -d locked/out2 locked/in
+grep -qx 'read folder "locked/in/": failed.' out.txt || fail "unreadable source folder: $(cat out.txt)"
+chmod 755 locked/in
+
+# Converted into its own folder, a result never replaces a source not read yet, and names
+# with control characters are escaped in the log.
+mkdir same && printf '[00:01.00]from lrc\r\n' >same/a.lrc && printf 'original\r\n' >same/a.txt
+expect_status 0 "$cli" --no-rename --format-to plain --exists overwrite -d same same
+expect_bytes same/a.txt 6f726967696e616c0d0a
+expect_bytes "same/a (2).txt" 66726f6d206c72630d0a
+grep -qx '    "same/a.txt" is a source of this batch not read yet; written as "same/a (2).txt".' \
+  out.txt || fail "source kept: no note: $(cat out.txt)"
+mkdir ctl && printf 'x' >"ctl/a"$'\e'"[2J.txt"
+expect_status 0 "$cli" -d ctl/out ctl
+grep -qx 'prcoessing "ctl/a\\x1b\[2J.txt".' out.txt || fail "control character not escaped"
+LC_ALL=C grep -q $'\e' out.txt && fail "control character reached the log"
+
 # A destination that cannot be created fails with status 1 and leaves the blocker alone.
 printf 'file' >blocker
 expect_status 1 "$cli" -d blocker/sub/ one/song.lrc

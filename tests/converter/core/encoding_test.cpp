@@ -45,7 +45,11 @@ TEST(DecodeSource, SignatureCheckAndDecoding) {
       {true, 65001, "\xFF\xFE" "A\0\0\0B\0"s, kFound, std::nullopt},
       {true, 932, "\xFF\xFE\0\0A\0"s, kFound, std::nullopt},
       {true, 932, "a\0b"s, kNotFound, std::nullopt},
-      {false, 1201, "\0A\0"s, kBypassed, std::nullopt},  // odd final zero byte
+      // An odd number of bytes: the whole units are kept, the lone last byte is U+FFFD.
+      {false, 1201, "\0A\0"s, kBypassed, u"A\uFFFD"},
+      {true, 932, "\xFF\xFE" "A\0B"s, kFound, u"A\uFFFD"},
+      {true, 932, "\xFE\xFF\0A\0"s, kReverse, u"A\uFFFD"},
+      {true, 932, "\xFF\xFE" "A"s, kFound, u"\uFFFD"},
       {false, 1200, "\xFF\xFE" "A\0"s, kBypassed, u"\uFEFFA"},  // signature kept as text
       {false, 1201, "\xFE\xFF\0A"s, kBypassed, u"\uFEFFA"},
       {false, 1252, "\xFF\xFE" "AB"s, kBypassed, u"\u00FF\u00FE" u"AB"},  // signature read as text
@@ -65,6 +69,7 @@ TEST(DecodeSource, ReportsZeroBytesAndReplacements) {
     std::string bytes;
     bool zero;
     std::size_t replaced;
+    bool odd_byte = false;
   };
   const Case cases[] = {
       {932, "ab\0cd"s, true, 0},
@@ -73,6 +78,8 @@ TEST(DecodeSource, ReportsZeroBytesAndReplacements) {
       {65001, "\xEF\xBF\xBD"s, false, 0},  // a real U+FFFD is no loss
       {932, "\x82\xA0\x82"s, false, 1},     // a lead byte without its trail
       {932, "\x82\xA0"s, false, 0},
+      {1200, "A\0B"s, false, 0, true},
+      {1201, "\0\0\0"s, true, 0, true},  // a zero unit still makes it binary
   };
   for (const Case& c : cases) {
     Lines log;
@@ -80,6 +87,7 @@ TEST(DecodeSource, ReportsZeroBytesAndReplacements) {
     quenlite::DecodeSource(c.bytes, EncodingSettings{c.source, 936, true}, log, nullptr, &details);
     EXPECT_EQ(details.zero, c.zero) << c.bytes;
     EXPECT_EQ(details.replaced, c.replaced) << c.bytes;
+    EXPECT_EQ(details.odd_byte, c.odd_byte) << c.bytes;
     EXPECT_EQ(details.code_page, c.source);
   }
 }
@@ -115,6 +123,12 @@ TEST(EncodeDestination, CountsCharactersWithoutAMatch) {
   EXPECT_EQ(substituted, 1u);  // one character, though two code units
   EXPECT_EQ(quenlite::EncodeDestination(u"\u3042", 1200, &substituted), "\xFF\xFE\x42\x30");
   EXPECT_EQ(substituted, 0u);
+  // UTF-8 holds every character; an unpaired surrogate is none and becomes U+FFFD, counted.
+  EXPECT_EQ(quenlite::EncodeDestination(u"\xD800" u"a\U0001F600\xDC00", 65001, &substituted),
+            "\xEF\xBF\xBD" "a\xF0\x9F\x98\x80\xEF\xBF\xBD");
+  EXPECT_EQ(substituted, 2u);
+  EXPECT_EQ(quenlite::EncodeLossLine(65001, 2),
+            u"    2 characters have no match in 65001 (UTF-8) and were written as U+FFFD");
   EXPECT_EQ(quenlite::EncodeLossLine(950, 3),
             u"    3 characters have no match in 950 (Traditional Chinese Big5) and were written as \"?\"");
   EXPECT_EQ(quenlite::DecodeLossLine(932, 1),

@@ -57,6 +57,7 @@ struct Case {
   StepOutcome outcome;
   std::u16string output;
   std::vector<std::u16string> log;
+  std::size_t dropped = 0;  // time tags the destination could not hold
 };
 
 const std::u16string kKraLine = u"  detect format: kra";
@@ -103,29 +104,33 @@ std::vector<Case> Cases() {
        u"[00:01:12]a[00:01]b[01:02:05]c[99:60:99]d", {}},
       {"kra keeps tags inside lines", u"a[00:01.00]b[00:02.00]", kFromLrc, kKra, kConverted,
        u"a[00:01]b[00:02]", {}},
-      {"out of range is removed", u"[100:00]a[00:61]b", kFromLrc, kKra, kConverted, u"ab", {}},
+      {"minutes over 99 are kept, seconds over 60 are dropped and counted",
+       u"[100:00]a[00:61]b[0100:02.50]", kFromLrc, kKra, kConverted, u"[100:00]ab[100:02:50]",
+       {}, 1},
       {"three units after the separator are read as digits up to a non-digit",
        u"[1:2.3:4]c[1:2.045]d", kFromLrc, kKra, kConverted, u"[01:02:00]c[01:02:04]d", {}},
-      {"huge numbers are only out of range", u"[99999999999999999999:00]a", kFromLrc, kKra,
-       kConverted, u"a", {}},
+      {"any count of minutes is kept", u"[99999999999999999999:00]a[007:99999999999]b",
+       kFromLrc, kKra, kConverted, u"[99999999999999999999:00]ab", {}, 1},
 
       // The LRC line rule.
-      {"last of several tags at line start", u"[00:01:00][00:05:00]hello", kFromKra, kLrc,
-       kConverted, u"[00:05]hello", {}},
+      {"every tag at line start is kept", u"[00:01:00][00:05:00]hello\r\n[100:00:00]x",
+       kFromKra, kLrc, kConverted, u"[00:01][00:05]hello\r\n[100:00]x", {}},
       {"tag inside a line is dropped", u"[00:01:00]ab[00:01:50]cd", kFromKra, kLrc, kConverted,
-       u"[00:01]abcd", {}},
-      {"timed empty line loses its tag", u"a\r\n[00:02:00]\r\nb", kFromKra, kLrc, kConverted,
-       u"a\r\n\r\nb", {}},
+       u"[00:01]abcd", {}, 1},
+      {"timed empty line loses its tags", u"a\r\n[00:02:00][00:03:00]\r\nb", kFromKra, kLrc,
+       kConverted, u"a\r\n\r\nb", {}, 2},
       {"tag before a bare LF stays", u"[00:02:00]\nb", kFromKra, kLrc, kConverted,
        u"[00:02]\nb", {}},
-      {"tag at the very end is dropped", u"a\r\n[00:02:00][00:03:00]", kFromKra, kLrc,
-       kConverted, u"a\r\n", {}},
-      {"out of range at line start leaves nothing pending", u"a\r\n[100:00:00]b\r\n[00:61:00]",
-       kFromKra, kLrc, kConverted, u"a\r\nb\r\n", {}},
+      {"tags at the very end are dropped", u"a\r\n[00:02:00][00:03:00]", kFromKra, kLrc,
+       kConverted, u"a\r\n", {}, 2},
+      {"out of range at line start leaves nothing pending", u"a\r\n[00:61:00]b\r\n[00:61:00]",
+       kFromKra, kLrc, kConverted, u"a\r\nb\r\n", {}, 2},
+      {"out of range in a run keeps the run", u"[00:01:00][00:75:00][00:02:00]x", kFromKra, kLrc,
+       kConverted, u"[00:01][00:02]x", {}, 1},
       {"after text ending in ]", u"def][00:02:00]ghi", kFromKra, kLrc, kConverted,
-       u"def]ghi", {}},
+       u"def]ghi", {}, 1},
       {"after a header on the same line", u"[ti:x][00:01:00]abc", kFromKra, kLrc, kConverted,
-       u"[ti:x]abc", {}},
+       u"[ti:x]abc", {}, 1},
       {"dropped unknown tag keeps the time tag pending", u"[00:01:00][x:y]abc", kFromKra, kLrc,
        kConverted, u"[00:01]abc", {}},
       {"rejected bracket after a tag is text", u"[00:01:00][Chorus]", kFromKra, kLrc,
@@ -147,6 +152,7 @@ TEST(ConvertFormat, Cases) {
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.text, c.output);
     EXPECT_EQ(log.lines, c.log);
+    EXPECT_EQ(result.dropped, c.dropped);
   }
 }
 
@@ -171,6 +177,12 @@ TEST(ConvertFormat, SettingsOutsideTheListsFail) {
   EXPECT_EQ(ConvertFormat(u"x", {kAuto, static_cast<FormatDestination>(-1)}, log).outcome,
             StepOutcome::Failed);
   EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(ConvertFormat, DroppedTimeTagsLine) {
+  EXPECT_EQ(DroppedTimeTagsLine(kLrc, 1), u"    1 time tag cannot be written in LRC and was dropped");
+  EXPECT_EQ(DroppedTimeTagsLine(kKra, 3),
+            u"    3 time tags cannot be written in KRA and were dropped");
 }
 
 }  // namespace

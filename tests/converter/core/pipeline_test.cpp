@@ -10,12 +10,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/file_limits.h"
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,6 +323,38 @@ TEST_F(PipelineTest, LossyStepsSayHowManyCharactersWereLost) {
                           "were written as \"?\"",
                           Generated(Path("dst/_quenlite_a.lrc")), kCreated));
   EXPECT_EQ(Read("dst/_quenlite_a.lrc"), "[00:01.00]\xba\x7e???");
+}
+
+// UTF-16 with an odd number of bytes keeps its whole units and says so; unpaired surrogates
+// written as UTF-8 are counted like any character without a match.
+TEST_F(PipelineTest, OddUtf16AndUnpairedSurrogatesAreKeptAndCounted) {
+  settings_.destination_code_page = 65001;
+  Write("src/le.txt", std::string("\xff\xfe" "a\0b\0c", 7));
+  Write("src/be.txt", std::string("\xfe\xff\0a\0", 5));
+  Write("src/lone.txt", std::string("\xff\xfe" "a\0\x00\xd8", 6));
+  const BatchSummary summary = Run(Files({"le.txt", "be.txt", "lone.txt"}));
+  const std::string kOdd =
+      "    the file has an odd number of bytes: its last byte is no UTF-16 unit and was read as "
+      "U+FFFD";
+  std::vector<std::string> expected;
+  for (const char* name : {"le.txt", "be.txt"}) {
+    std::vector<std::string> lines = PlainLines(Path(std::string("src/") + name),
+                                                Path(std::string("dst/_quenlite_") + name), kCreated);
+    lines[2] = "  check unicode signature: " + std::string(name[0] == 'l' ? "found." : "reverse signature found.");
+    lines.insert(lines.begin() + 4, kOdd);
+    expected.insert(expected.end(), lines.begin(), lines.end());
+  }
+  std::vector<std::string> lone =
+      PlainLines(Path("src/lone.txt"), Path("dst/_quenlite_lone.txt"), kCreated);
+  lone[2] = "  check unicode signature: found.";
+  lone.insert(lone.begin() + 5,
+              "    1 character has no match in 65001 (UTF-8) and was written as U+FFFD");
+  expected.insert(expected.end(), lone.begin(), lone.end());
+  EXPECT_THAT(log_.lines, ElementsAreArray(expected));
+  EXPECT_EQ(Read("dst/_quenlite_le.txt"), "ab\xef\xbf\xbd");
+  EXPECT_EQ(Read("dst/_quenlite_be.txt"), "a\xef\xbf\xbd");
+  EXPECT_EQ(Read("dst/_quenlite_lone.txt"), "a\xef\xbf\xbd");
+  EXPECT_EQ(summary.written, 3);
 }
 
 TEST_F(PipelineTest, UnreadableAndVanishedSourcesFailAtLoading) {
@@ -722,6 +758,150 @@ TEST_F(PipelineTest, FileSystemsWithoutRenameOrLinkStillReplaceNothing) {
   EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_a.txt", "_quenlite_b.txt", "b2.txt"));
 }
 
+// A batch whose destination is its source folder: a result whose name is that of a source not
+// read yet goes to the next free name instead, with Overwrite for all, also through a link.
+TEST_F(PipelineTest, ASourceNotReadYetIsNeverWrittenOver) {
+  settings_.auto_rename = false;
+  settings_.SetFormatConversion(true);
+  settings_.destination_format = quenlite::FormatDestination::PlainText;
+  Write("src/a.lrc", "[00:01.00]from lrc\r\n");
+  Write("src/a.txt", "the original\r\n");
+  question_.answers = {Answer(SaveChoice::Overwrite, true)};
+  BatchSummary summary = Run(Tree("src/"));
+  EXPECT_EQ(Read("src/a (2).txt"), "from lrc\r\n");
+  EXPECT_EQ(Read("src/a.txt"), "the original\r\n");  // read, then written over by its own result
+  EXPECT_THAT(log_.lines, testing::Contains("    \"" + Path("src/a.txt") +
+                                            "\" is a source of this batch not read yet; "
+                                            "written as \"" + Path("src/a (2).txt") + "\"."));
+  EXPECT_EQ(summary.written, 2);
+
+  // File mode, the destination a link to a later source.
+  settings_ = Settings{};
+  log_.lines.clear();
+  Write("src/x.txt", "x");
+  Write("src/y.txt", "y");
+  fs::create_directories(Path("dst"));
+  fs::create_symlink(Path("src/y.txt"), Path("dst/_quenlite_x.txt"));
+  question_.answers = {Answer(SaveChoice::Overwrite, true)};
+  summary = Run(Files({"x.txt", "y.txt"}));
+  EXPECT_EQ(Read("src/y.txt"), "y");
+  EXPECT_EQ(Read("dst/_quenlite_x (2).txt"), "x");
+  EXPECT_EQ(Read("dst/_quenlite_y.txt"), "y");
+  EXPECT_EQ(summary.written, 2);
+}
+
+// A link among the destinations that leads to a file this batch wrote does not replace it.
+TEST_F(PipelineTest, OwnOutputIsNotReplacedThroughALink) {
+  Write("src/a.txt", "a");
+  Write("src/b.txt", "b");
+  fs::create_directories(Path("dst/sub"));
+  fs::create_symlink("_quenlite_a.txt", Path("dst/_quenlite_b.txt"));
+  question_.answers = {};  // nothing that exists before the batch is met
+  const BatchSummary summary = Run(Files({"a.txt", "b.txt"}));
+  EXPECT_EQ(Read("dst/_quenlite_a.txt"), "a");
+  EXPECT_EQ(Read("dst/_quenlite_b (2).txt"), "b");
+  EXPECT_TRUE(fs::is_symlink(Path("dst/_quenlite_b.txt")));
+  EXPECT_THAT(std::vector<std::string>(log_.lines.end() - 2, log_.lines.end()),
+              ElementsAre(kRenamed, "    \"" + Path("dst/_quenlite_b.txt") +
+                                        "\" leads to a file written earlier in this batch; "
+                                        "written as \"" + Path("dst/_quenlite_b (2).txt") + "\"."));
+  EXPECT_EQ(summary.written, 2);
+}
+
+// An unreadable source folder or subfolder is logged with the reason and counted; the rest of
+// the batch goes on. The permission bits are obeyed even when the tests run as root.
+TEST_F(PipelineTest, UnreadableFoldersAreLoggedWithTheReason) {
+  Write("src/a.txt", "a");
+  Write("src/locked/b.txt", "b");
+  Write("src/z.txt", "z");
+  ASSERT_EQ(::chmod(Path("src/locked").c_str(), 0), 0);
+  BatchSummary summary;
+  {
+    oq::testing::ObeyPermissions obey;
+    summary = Run(Tree());
+  }
+  std::vector<std::string> folder_lines;
+  for (std::size_t i = 0; i < log_.lines.size(); ++i) {
+    if (log_.lines[i].rfind("read folder", 0) == 0) {
+      folder_lines = {log_.lines[i - 1], log_.lines[i], log_.lines[i + 1]};
+    }
+  }
+  EXPECT_THAT(folder_lines, ElementsAre(kCreated, "read folder \"" + Path("src/locked/") +
+                                                      "\": failed.",
+                                        "    Permission denied"));
+  EXPECT_EQ(summary.unreadable_folders, 1);
+  EXPECT_EQ(summary.written, 2);
+  EXPECT_EQ(quenlite::SummaryLine(summary), u"2 files: 2 written, 0 failed, 1 folder unreadable");
+
+  ASSERT_EQ(::chmod(Path("src/locked").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(Path("src").c_str(), 0), 0);
+  log_.lines.clear();
+  {
+    oq::testing::ObeyPermissions obey;
+    summary = Run(Tree());
+  }
+  ::chmod(Path("src").c_str(), 0755);
+  EXPECT_THAT(log_.lines, ElementsAre("read folder \"" + Path("src/") + "\": failed.",
+                                      "    Permission denied"));
+  EXPECT_EQ(summary.unreadable_folders, 1);
+  EXPECT_EQ(summary.total, 0);
+}
+
+TEST_F(PipelineTest, DroppedTimeTagsAreCountedAfterTheFormatStep) {
+  settings_.SetFormatConversion(true);
+  settings_.destination_format = quenlite::FormatDestination::Lrc;
+  Write("src/a.kra", "[00:01:00][100:05:00]hi[00:02:00]\r\n[00:03:00]x[00:04:00]y\r\n");
+  Run(Files({"a.kra"}));
+  const auto step = std::find(log_.lines.begin(), log_.lines.end(), "  convert format: succeeded.");
+  ASSERT_NE(step, log_.lines.end());
+  ASSERT_NE(step + 1, log_.lines.end());
+  EXPECT_EQ(*(step + 1), "    2 time tags cannot be written in LRC and were dropped");
+  EXPECT_EQ(Read("dst/_quenlite_a.lrc"), "[00:01][100:05]hi\r\n[00:03]xy\r\n");
+}
+
+// Control characters of a name reach the log escaped; the file keeps its real name.
+TEST_F(PipelineTest, NamesWithControlCharactersAreEscapedInTheLog) {
+  Write("src/a\x1b[2J\n.txt", "a");
+  Run(Tree());
+  EXPECT_EQ(log_.lines.front(), Processing(Path("src/a\\x1b[2J\\n.txt")));
+  EXPECT_THAT(log_.lines, testing::Contains(Generated(Path("dst/_quenlite_a\\x1b[2J\\n.txt"))));
+  EXPECT_EQ(Read("dst/_quenlite_a\x1b[2J\n.txt"), "a");
+}
+
+// The free name follows the folder's last "." only within the name; with next, a caller that
+// asks again for the same path goes on from the number found before instead of from "(2)".
+TEST(FirstFreeName, NamesAndGoingOnFromTheLastNumber) {
+  std::set<std::u16string> names = {u"d.x/a (2)"};
+  int probes = 0;
+  auto taken = [&](std::u16string_view p) {
+    ++probes;
+    return names.count(std::u16string(p)) != 0;
+  };
+  EXPECT_EQ(quenlite::FirstFreeName(u"d.x/a", taken), u"d.x/a (3)");
+  EXPECT_EQ(quenlite::FirstFreeName(u"d/b.tar.gz", taken), u"d/b.tar (2).gz");
+
+  unsigned next = 0;
+  probes = 0;
+  for (int i = 0; i < 1000; ++i) names.insert(quenlite::FirstFreeName(u"d/c.txt", taken, &next));
+  EXPECT_EQ(next, 1001u);
+  EXPECT_TRUE(names.count(u"d/c (2).txt") && names.count(u"d/c (1001).txt"));
+  EXPECT_LE(probes, 2000);  // about two probes a name, not one per number below it
+}
+
+TEST(EscapeForLog, Cases) {
+  const struct {
+    std::u16string in;
+    std::u16string out;
+  } cases[] = {
+      {u"plain 日本.txt", u"plain 日本.txt"},
+      {u"a\tb\rc\nd", u"a\\tb\\rc\\nd"},
+      {std::u16string(u"\0\x1b\x7f\x9b\x9f\xa0", 6), u"\\x00\\x1b\\x7f\\x9b\\x9f\u00a0"},
+      {u"\xdc93\xdcff", u"\\x93\\xff"},  // bytes of a name that is not UTF-8
+      {u"\\x1b", u"\\x1b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quenlite::EscapeForLog(c.in), c.out);
+}
+
 TEST(SummaryLine, CountsWrittenSkippedAndFailedFiles) {
   BatchSummary s;
   s.processed = 5;
@@ -733,6 +913,8 @@ TEST(SummaryLine, CountsWrittenSkippedAndFailedFiles) {
   s.skipped = 1;
   s.failed = 0;
   EXPECT_EQ(quenlite::SummaryLine(s), u"1 file: 0 written, 1 skipped, 0 failed");
+  s.unreadable_folders = 2;
+  EXPECT_EQ(quenlite::SummaryLine(s), u"1 file: 0 written, 1 skipped, 0 failed, 2 folders unreadable");
 }
 
 }  // namespace
