@@ -197,7 +197,9 @@ class TagParser {
   // Appends a run of text as it reads: in HTML, character references ("&lt;", "&amp;"...)
   // become the characters they stand for. Markup kept as text is appended as written instead.
   void AppendText(std::u16string_view run) {
-    if (bracket_setting_ != common::kAngleBrackets) return AppendCounted(run);
+    if (bracket_setting_ != common::kAngleBrackets || run.find(u'&') == run.npos) {
+      return AppendCounted(run);
+    }
     decoded_.clear();
     AppendDecoded(decoded_, run);
     AppendCounted(decoded_);
@@ -248,11 +250,11 @@ class TagParser {
     SkipOtherTags();
     if (!Expect(common::TokReadingOpen)) return keep_as_text();
     SkipOtherTags();
-    std::u16string reading;
-    if (bracket_setting_ == common::kAngleBrackets) {
-      AppendDecoded(reading, ReadRun());
-    } else {
-      reading = ReadRun();
+    std::u16string_view reading = ReadRun();
+    if (bracket_setting_ == common::kAngleBrackets && reading.find(u'&') != reading.npos) {
+      reading_.clear();
+      AppendDecoded(reading_, reading);
+      reading = reading_;
     }
     SkipOtherTags();
     if (!Expect(common::TokReadingClose)) return keep_as_text();
@@ -281,6 +283,7 @@ class TagParser {
   AnnotationTarget& list_;
   std::u16string out_;
   std::u16string decoded_;  // AppendText's buffer, kept to save allocations
+  std::u16string reading_;  // a reading with character references decoded
   std::int32_t position_ = 0;
 };
 
