@@ -17,7 +17,8 @@ struct Row {
 };
 
 // The editor's table: states 0 to 17. State 17 is "inside another tag"; it runs until a
-// closing character, and an opening character there is part of the tag.
+// closing character. An opening character inside a tag shows that what came before was no
+// tag: it stays text and a new tag may begin there.
 constexpr std::array<Row, 18> kEditorTable{{
     /*  0 none   */ {{1, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
     /*  1 <      */ {{1, -1, 10, 2, 4, 17, 17, 17, 17}, TokOtherTag},
@@ -36,7 +37,7 @@ constexpr std::array<Row, 18> kEditorTable{{
     /* 14 </ru   */ {{1, -1, 17, 15, 17, 17, 17, 17, 17}, TokOtherTag},
     /* 15 </rub  */ {{1, -1, 17, 17, 17, 17, 17, 16, 17}, TokOtherTag},
     /* 16 </ruby */ {{1, -1, 17, 17, 17, 17, 17, 17, 17}, TokGroupClose},
-    /* 17 other  */ {{17, -1, 17, 17, 17, 17, 17, 17, 17}, TokOtherTag},
+    /* 17 other  */ {{1, -1, 17, 17, 17, 17, 17, 17, 17}, TokOtherTag},
 }};
 
 // The converter's table is the editor's rows 0 to 16 with "inside another tag" replaced by
@@ -74,6 +75,25 @@ CharClass Classify(char16_t c, int bracket_setting) {
     case u'y': case u'Y': return kY;
     default: return kOther;
   }
+}
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// The editor reads any tag, so it must tell text that merely contains a bracket from a tag;
+// otherwise a "<" in a lyric ("I <3 you") would take everything up to some later ">" with it.
+// A tag never runs over a line end, and with angle brackets its name begins with a letter, as
+// in HTML: "<" may be followed by a letter, "/" then a letter, "!" (comments, doctype) or "?".
+// Answers the state that follows `state` on `c` in place of the table's `next`; state 0 makes
+// the characters read so far text.
+int EditorGuard(int state, char16_t c, int next, int bracket_setting) {
+  if (state == 0 || next == 1) return next;
+  if (c == u'\r' || c == u'\n') return 0;
+  if (bracket_setting != kAngleBrackets) return next;
+  if (state == 1) {
+    return IsAsciiLetter(c) || c == u'/' || c == u'!' || c == u'?' ? next : 0;
+  }
+  if (state == 10) return IsAsciiLetter(c) ? next : 0;  // after "</"
+  return next;
 }
 
 // The states that have read the whole name of a ruby tag, opening or closing.
@@ -166,7 +186,10 @@ bool TagScanner::Next() {
         break;
       }
     }
-    const int next = table[state].next[Classify(text_[index], bracket_setting_)];
+    int next = table[state].next[Classify(text_[index], bracket_setting_)];
+    if (config_ == ScannerConfig::Editor) {
+      next = EditorGuard(state, text_[index], next, bracket_setting_);
+    }
     if (next == kAccept) {
       // The tag runs from the opening character that began it to this closing character;
       // the characters read before that opening character stay text.

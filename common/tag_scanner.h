@@ -18,8 +18,10 @@ inline constexpr TokenCode TokReadingClose = 30002;
 inline constexpr TokenCode TokOtherTag = 40000;
 
 // The two scanner configurations. The editor recognises any tag (unknown ones as TokOtherTag)
-// and keeps reading after an opening character until the closing one; the converter knows only
-// the seven ruby and break tags and delivers everything else as text.
+// and keeps reading after an opening character until the closing one, within one line and up
+// to the next opening character; with angle brackets the name must begin with a letter (or
+// "/" and a letter, "!" or "?"), so that "a <3 b" or "x < y" stays text. The converter knows
+// only the seven ruby and break tags and delivers everything else as text.
 enum class ScannerConfig { Editor, Converter };
 
 // Bracket setting: 0 = angle brackets (HTML), 1 = square brackets (BBS); any other value means

@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!plain) std::abort();
   if (setting == 2 && (*plain != text || !list.empty())) std::abort();
-  if (text.find_first_of(setting == 0 ? u"<" : u"[") == std::u16string::npos &&
+  // Without tag brackets (and in HTML without "&", which may begin a character reference)
+  // the text comes back unchanged.
+  if (text.find_first_of(setting == 0 ? u"<&" : u"[") == std::u16string::npos &&
       *plain != text) {
     std::abort();
   }

@@ -24,13 +24,15 @@
 namespace orvi::cli {
 
 const char* const kConvertUsage =
-    "usage: orvi-cli convert [--from auto|html|bbs|brackets] [--to html|bbs|brackets|verify]\n"
-    "                        [--plain] [--css] [--no-br] [--encoding CP] [-o FILE] [FILE]\n"
+    "usage: orvi-cli convert [--from auto|html|bbs|brackets|plain]\n"
+    "                        [--to html|bbs|brackets|verify] [--plain] [--css] [--no-br]\n"
+    "                        [--encoding CP] [-o FILE] [--] [FILE]\n"
     "\n"
     "Reads ruby markup from FILE (or standard input), takes it apart into text and annotations\n"
     "and writes them again in another dialect.\n"
     "\n"
-    "  --from D      input dialect; auto (default) detects it from the first ruby tag\n"
+    "  --from D      input dialect; auto (default) detects it from the first ruby tag;\n"
+    "                plain reads text without markup: every character is kept as text\n"
     "  --to D        output dialect (default brackets), or verify: the text with every\n"
     "                annotated run replaced by its reading\n"
     "  --plain       no kanji and kana styles\n"
@@ -216,17 +218,32 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
       {"auto", InputDialect::Auto},
       {"html", InputDialect::Html},
       {"bbs", InputDialect::Bbs},
-      {"brackets", InputDialect::Brackets}};
+      {"brackets", InputDialect::Brackets},
+      {"plain", InputDialect::Plain}};
   static const std::pair<const char*, OutputDialect> kTo[] = {
       {"html", OutputDialect::Html},
       {"bbs", OutputDialect::Bbs},
       {"brackets", OutputDialect::Brackets},
       {"verify", OutputDialect::Verify}};
   bool have_input = false;
+  bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     std::string value;
-    if (a == "--help" || a == "-h") {
+    if (options_ended || a.empty() || a[0] != '-' || a == "-") {
+      if (have_input) {
+        error = "more than one input file";
+        return false;
+      }
+      if (a.empty()) {
+        error = "the input file name is empty";
+        return false;
+      }
+      have_input = true;
+      options.input_path = a;
+    } else if (a == "--") {
+      options_ended = true;
+    } else if (a == "--help" || a == "-h") {
       options.help = true;
       return true;
     } else if (a == "--from") {
@@ -262,7 +279,7 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
         return false;
       }
       options.output_path = value;
-    } else if (a.size() > 1 && a[0] == '-') {
+    } else {
       const int taken = extra ? extra(args, i, error) : 0;
       if (taken < 0) return false;
       if (taken == 0) {
@@ -270,13 +287,6 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
         return false;
       }
       i += static_cast<std::size_t>(taken) - 1;
-    } else {
-      if (have_input) {
-        error = "more than one input file";
-        return false;
-      }
-      have_input = true;
-      options.input_path = a;
     }
   }
   return true;
@@ -322,6 +332,7 @@ std::u16string ImportInto(std::u16string_view text, InputDialect from, Target& t
     case InputDialect::Html: type = common::EditorTagType::Html; break;
     case InputDialect::Bbs: type = common::EditorTagType::Bbs; break;
     case InputDialect::Brackets: type = common::EditorTagType::Brackets; break;
+    case InputDialect::Plain: return std::u16string(text);
   }
   if (type == common::EditorTagType::Brackets) return ParseBrackets(text, target);
   return ParseTags(text, static_cast<int>(type), target).value_or(std::u16string());

@@ -18,7 +18,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitInputError = 1;  // input unreadable or undecodable, output unwritable
 inline constexpr int kExitUsage = 2;
 
-enum class InputDialect { Auto, Html, Bbs, Brackets };
+// Plain: the input is text without markup, taken whole as it is.
+enum class InputDialect { Auto, Html, Bbs, Brackets, Plain };
 enum class OutputDialect { Html, Bbs, Brackets, Verify };
 
 // The options shared by the commands that import markup and write markup.
@@ -42,7 +43,7 @@ using ExtraOptionParser =
     std::function<int(const std::vector<std::string>& args, std::size_t index, std::string& error)>;
 
 // Parses the arguments that follow the command name. Answers false with a message for a usage
-// error. --help sets options.help and stops.
+// error. --help sets options.help and stops. After "--" every argument is a file name.
 bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& options,
                          std::string& error, const ExtraOptionParser& extra = {});
 
@@ -56,7 +57,7 @@ bool ReadInputText(const ConvertOptions& options, std::u16string& text, std::str
 std::u16string NormaliseLineEnds(std::u16string_view text);
 
 // Takes the markup out of text in the chosen dialect (Auto: detected as the editor's import
-// does), filling list; answers the plain text.
+// does), filling list; answers the plain text. Plain answers the text as it is.
 std::u16string ImportMarkup(std::u16string_view text, InputDialect from, RubyList& list);
 std::u16string ImportMarkup(std::u16string_view text, InputDialect from,
                             CompactAnnotations& annotations);

@@ -59,6 +59,7 @@ bool InputReader::Rewind(std::string& error) {
   decoder_.reset();
   chunk_.clear();
   pending_.clear();
+  searched_ = 0;
   bytes_ = units_ = substitute_bytes_ = substitutes_ = 0;
   fault_.clear();
   return true;
@@ -163,6 +164,7 @@ bool InputReader::DecodeChunk(std::string& error) {
 bool InputReader::Fault(std::string& error) {
   // The rest of the input may hold a fault that the whole input reports first.
   pending_.clear();
+  searched_ = 0;
   while (!eof_) {
     chunk_.clear();
     if (!Fill(block_bytes_, error)) return false;
@@ -186,15 +188,23 @@ bool InputReader::CutBlock(std::u16string& block) {
   std::size_t cut = pending_.size();
   if (!finished_) {
     // After the last line end; a CR at the very end may be the first half of a CR LF pair.
-    std::size_t k = pending_.find_last_of(u"\r\n", pending_.size() - 1);
-    if (k != std::u16string::npos && k + 1 == pending_.size() && pending_[k] == u'\r') {
-      k = k == 0 ? std::u16string::npos : pending_.find_last_of(u"\r\n", k - 1);
+    // Only the text added since the last search can hold a line end, so a line of any length
+    // is searched once.
+    const std::u16string_view fresh = std::u16string_view(pending_).substr(searched_);
+    std::size_t k = fresh.find_last_of(u"\r\n");
+    if (k != std::u16string_view::npos && k + 1 == fresh.size() && fresh[k] == u'\r') {
+      k = k == 0 ? std::u16string_view::npos : fresh.find_last_of(u"\r\n", k - 1);
     }
-    if (k == std::u16string::npos) return false;
-    cut = k + 1;
+    if (k == std::u16string_view::npos) {
+      // A CR at the end is looked at again once the text after it has come.
+      searched_ = pending_.size() - (pending_.back() == u'\r' ? 1 : 0);
+      return false;
+    }
+    cut = searched_ + k + 1;
   }
   block = NormaliseLineEnds(std::u16string_view(pending_).substr(0, cut));
   pending_.erase(0, cut);
+  searched_ = 0;
   return true;
 }
 
@@ -220,6 +230,7 @@ bool InputReader::Stop(const std::string& error) {
   // Every later call answers the same.
   fault_ = error;
   pending_.clear();
+  searched_ = 0;
   return false;
 }
 

@@ -68,6 +68,7 @@ class InputReader {
   std::unique_ptr<common::TextDecoder> decoder_;
   std::string chunk_;          // bytes read and not yet decoded
   std::u16string pending_;     // decoded text not yet handed out
+  std::size_t searched_ = 0;   // pending_ holds no line end to cut at before this index
   std::uint64_t bytes_ = 0;    // bytes decoded so far (after a signature)
   std::uint64_t units_ = 0;    // units decoded so far
   std::uint64_t substitute_bytes_ = 0;  // bytes 1A so far

@@ -10,7 +10,7 @@
 namespace orvi::cli {
 
 const char* const kLookupUsage =
-    "usage: orvi-cli lookup [--left C] [--right C] WORD\n"
+    "usage: orvi-cli lookup [--left C] [--right C] [--] WORD\n"
     "\n"
     "Looks WORD (kanji, UTF-8) up in the reading dictionary between the neighbours C (one\n"
     "character each; without one the neighbour is absent). Prints \"best: READING\" (\"-\" when\n"
@@ -43,25 +43,31 @@ int RunLookup(const std::vector<std::string>& args) {
   char16_t neighbour[2] = {0, 0};  // left, right
   std::u16string word;
   bool have_word = false;
+  bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help") {
+    // After "--" an argument is the word, whatever it begins with.
+    const bool option = !options_ended && a.size() > 1 && a[0] == '-';
+    if (option && a == "--") {
+      options_ended = true;
+    } else if (option && a == "--help") {
       std::fputs(kLookupUsage, stdout);
       return kExitOk;
-    }
-    if (a == "--left" || a == "--right") {
+    } else if (option && (a == "--left" || a == "--right")) {
       if (i + 1 >= args.size()) return UsageError("option " + a + " needs a character");
       std::u16string c;
       if (!DecodeArgument(args[++i], c) || c.size() != 1) {
         return UsageError("option " + a + " takes exactly one character");
       }
       neighbour[a == "--left" ? 0 : 1] = c[0];
-      continue;
+    } else if (option) {
+      return UsageError("unknown option " + a);
+    } else {
+      if (have_word) return UsageError("more than one word");
+      if (a.empty()) return UsageError("the word is empty");
+      if (!DecodeArgument(a, word)) return UsageError("the word is not UTF-8 text");
+      have_word = true;
     }
-    if (a.size() > 1 && a[0] == '-') return UsageError("unknown option " + a);
-    if (have_word) return UsageError("more than one word");
-    if (!DecodeArgument(a, word) || word.empty()) return UsageError("the word is not UTF-8 text");
-    have_word = true;
   }
   if (!have_word) return UsageError("missing WORD");
 

@@ -13,12 +13,16 @@
 namespace orvi::cli {
 
 const char* const kNotateUsage =
-    "usage: orvi-cli notate [--from auto|html|bbs|brackets] [--to html|bbs|brackets|verify]\n"
-    "                       [--plain] [--css] [--no-br] [--encoding CP] [-o FILE] [FILE]\n"
+    "usage: orvi-cli notate [--from auto|html|bbs|brackets|plain]\n"
+    "                       [--to html|bbs|brackets|verify] [--plain] [--css] [--no-br]\n"
+    "                       [--encoding CP] [-o FILE] [--] [FILE]\n"
     "\n"
     "Reads FILE (or standard input) as convert does, gives every kanji run the reading the\n"
     "dictionary finds for it (runs already annotated in the input keep their annotation), and\n"
     "writes the result as convert does; --to verify prints the text as it is read.\n"
+    "--from plain reads the input as text without markup: a kanji followed by a reading in\n"
+    "brackets, 山(やま), is then text like any other, and every character is kept.\n"
+    "The other options are those of convert (orvi-cli convert --help).\n"
     "\n"
     "Exit status: 0 done, 1 input unreadable or undecodable or output unwritable, 2 usage error.\n";
 

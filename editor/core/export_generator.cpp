@@ -104,6 +104,24 @@ void AppendCssProperties(std::u16string& out, const StyleRecord& s) {
   if (s.italic) out += u" FONT-STYLE: italic; ";
 }
 
+// Appends text to HTML output: the text's own "<", ">" and "&" are written as character
+// references, so that a browser shows them and the import reads them back as text.
+void AppendHtmlText(std::u16string& out, std::u16string_view text) {
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::u16string_view reference;
+    switch (text[i]) {
+      case u'<': reference = u"&lt;"; break;
+      case u'>': reference = u"&gt;"; break;
+      case u'&': reference = u"&amp;"; break;
+      default: continue;
+    }
+    out.append(text.substr(done, i - done)).append(reference);
+    done = i + 1;
+  }
+  out.append(text.substr(done));
+}
+
 Dialect DialectOf(EditorTagType type) {
   switch (type) {
     case EditorTagType::Html: return Dialect::Html;
@@ -201,6 +219,14 @@ void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
   const bool styles = options.styles_enabled;
   const bool css = styles && dialect == Dialect::Html && options.use_css;
   const bool kanji_tags = styles && dialect != Dialect::Brackets && !css;
+  // The text, bases and readings as the output holds them.
+  const auto append_text = [dialect, &output](std::u16string_view piece) {
+    if (dialect == Dialect::Html) {
+      AppendHtmlText(output.text(), piece);
+    } else {
+      output.text().append(piece);
+    }
+  };
 
   // The kana tags are the same around every reading: build them once.
   std::u16string kana_open;
@@ -247,9 +273,11 @@ void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
     // A CR takes no text offset: an entry that starts after a lone CR starts after it.
     if (text[i] != u'\r' && next_entry < entries.size() && entries.start(next_entry) <= p) {
       const std::u16string_view base = entries.base(next_entry, text.substr(i));
-      out.append(pieces.start).append(base).append(pieces.between);
-      out.append(kana_open).append(entries.reading(next_entry)).append(kana_close);
-      out.append(pieces.end);
+      out.append(pieces.start);
+      append_text(base);
+      out.append(pieces.between).append(kana_open);
+      append_text(entries.reading(next_entry));
+      out.append(kana_close).append(pieces.end);
       p += static_cast<std::int64_t>(base.size());
       i += base.size();
       line_annotated = true;
@@ -264,7 +292,11 @@ void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
     } else {
       ++p;
     }
-    out.push_back(c);
+    if (dialect == Dialect::Html && (c == u'<' || c == u'>' || c == u'&')) {
+      append_text(text.substr(i, 1));
+    } else {
+      out.push_back(c);
+    }
     ++i;
   }
   // The last character that is not a blank or an ideographic space is a line end.

@@ -19,7 +19,8 @@ namespace orvi {
 // the kanji tags around them already set. In HTML, Add <br> puts "<br>" before each line end;
 // in BBS, each line after the first that carries no annotation gets a filler group (a blank
 // annotated with an ideographic space) before its line end, so that all lines keep the same
-// height on the page.
+// height on the page. HTML output writes the "<", ">" and "&" of the text, bases and readings
+// as "&lt;", "&gt;" and "&amp;"; the styles and the other dialects are written as they are.
 //
 // Runs in time linear in the text length plus the number of entries.
 std::u16string Generate(const ExportOptions& options, const StyleRecord& kanji,

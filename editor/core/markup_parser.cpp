@@ -8,6 +8,89 @@ namespace {
 
 using common::TokenCode;
 
+// The named character references that HTML text is written with; others stay as written.
+struct NamedReference {
+  std::u16string_view name;
+  char16_t character;
+};
+constexpr NamedReference kNamedReferences[] = {
+    {u"amp", u'&'},  {u"lt", u'<'},    {u"gt", u'>'},
+    {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u'\u00A0'},
+};
+
+// The character a numeric reference names, when it is one that text may hold: no control
+// character (a line end in the text is a real one, never a reference), no surrogate.
+bool IsReferableCharacter(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return c <= 0x10FFFF;
+}
+
+// Reads the character reference that begins at run[0] ("&"). Answers its length, or 0 when
+// no reference we decode begins there; `c` is the character.
+std::size_t ReadReference(std::u16string_view run, char32_t& c) {
+  const std::size_t semicolon = run.find(u';', 1);
+  if (semicolon == std::u16string_view::npos) return 0;
+  const std::u16string_view body = run.substr(1, semicolon - 1);
+  if (body.empty()) return 0;
+  if (body[0] != u'#') {
+    for (const NamedReference& r : kNamedReferences) {
+      if (body == r.name) {
+        c = r.character;
+        return semicolon + 1;
+      }
+    }
+    return 0;
+  }
+  const bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
+  const std::u16string_view digits = body.substr(hex ? 2 : 1);
+  if (digits.empty()) return 0;
+  char32_t value = 0;
+  for (char16_t d : digits) {
+    unsigned digit = 0;
+    if (d >= u'0' && d <= u'9') {
+      digit = d - u'0';
+    } else if (hex && d >= u'a' && d <= u'f') {
+      digit = d - u'a' + 10;
+    } else if (hex && d >= u'A' && d <= u'F') {
+      digit = d - u'A' + 10;
+    } else {
+      return 0;
+    }
+    value = value * (hex ? 16 : 10) + digit;
+    if (value > 0x10FFFF) return 0;
+  }
+  if (!IsReferableCharacter(value)) return 0;
+  c = value;
+  return semicolon + 1;
+}
+
+// Appends a run of HTML text with its character references replaced by the characters they
+// stand for. An "&" that begins no reference we know stays as written.
+void AppendDecoded(std::u16string& out, std::u16string_view run) {
+  while (!run.empty()) {
+    const std::size_t amp = run.find(u'&');
+    out.append(run.substr(0, amp));
+    if (amp == std::u16string_view::npos) return;
+    run.remove_prefix(amp);
+    // The longest reference decoded, "&#x10FFFF;", has ten characters (leading zeros
+    // aside): looking no further keeps the decoding linear.
+    char32_t c = 0;
+    const std::size_t length = ReadReference(run.substr(0, 16), c);
+    if (length == 0) {
+      out.push_back(u'&');
+      run.remove_prefix(1);
+    } else if (c > 0xFFFF) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      run.remove_prefix(length);
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+      run.remove_prefix(length);
+    }
+  }
+}
+
 // Reads one text in the HTML or BBS dialect with the editor's scanner configuration.
 //
 // The scanner tells where each item stands in the input, so a piece that does not parse can
@@ -28,7 +111,7 @@ class TagParser {
     Advance();
     while (true) {
       if (!scanner_.is_tag()) {
-        AppendCounted(ReadRun());
+        AppendText(ReadRun());
         continue;
       }
       const TokenCode token = scanner_.value();
@@ -111,6 +194,17 @@ class TagParser {
     }
   }
 
+  // Appends a run of text as it reads: in HTML, character references ("&lt;", "&amp;"...)
+  // become the characters they stand for. Markup kept as text is appended as written instead.
+  void AppendText(std::u16string_view run) {
+    if (bracket_setting_ != common::kAngleBrackets || run.find(u'&') == run.npos) {
+      return AppendCounted(run);
+    }
+    decoded_.clear();
+    AppendDecoded(decoded_, run);
+    AppendCounted(decoded_);
+  }
+
   // One ruby group, starting at its group-open tag. A group that does not parse is put back
   // into the text as written, from its opening tag up to the item that broke it; parsing
   // resumes at that item.
@@ -129,23 +223,23 @@ class TagParser {
     };
 
     Expect(common::TokGroupOpen);
-    const std::u16string_view before_base = ReadRun();
+    const std::u16string_view before_base = ReadRun();  // dropped when base tags follow
     std::int32_t start = position_;
     std::size_t base_begin = out_.size();
     if (Expect(common::TokBaseOpen)) {
       SkipOtherTags();
       start = position_;
       base_begin = out_.size();
-      AppendCounted(ReadRun());
+      AppendText(ReadRun());
       SkipOtherTags();
       if (!Expect(common::TokBaseClose)) return keep_as_text();
     } else {
-      AppendCounted(before_base);
+      AppendText(before_base);
       while (!scanner_.is_tag() || (AtTag(common::TokOtherTag) && !AtRpTag())) {
         if (scanner_.is_tag()) {
           Advance();
         } else {
-          AppendCounted(ReadRun());
+          AppendText(ReadRun());
         }
       }
       if (out_.size() == base_begin) return keep_as_text();
@@ -156,7 +250,12 @@ class TagParser {
     SkipOtherTags();
     if (!Expect(common::TokReadingOpen)) return keep_as_text();
     SkipOtherTags();
-    const std::u16string_view reading = ReadRun();
+    std::u16string_view reading = ReadRun();
+    if (bracket_setting_ == common::kAngleBrackets && reading.find(u'&') != reading.npos) {
+      reading_.clear();
+      AppendDecoded(reading_, reading);
+      reading = reading_;
+    }
     SkipOtherTags();
     if (!Expect(common::TokReadingClose)) return keep_as_text();
     SkipOtherTags();
@@ -183,6 +282,8 @@ class TagParser {
   int bracket_setting_;
   AnnotationTarget& list_;
   std::u16string out_;
+  std::u16string decoded_;  // AppendText's buffer, kept to save allocations
+  std::u16string reading_;  // a reading with character references decoded
   std::int32_t position_ = 0;
 };
 

@@ -40,6 +40,12 @@ class AnnotationTarget {
 // line breaks of the text stay. A group whose base the list refuses keeps its base in the text
 // without an annotation. In the BBS dialect the filler group that marks a line without
 // annotation (base one blank, reading one ideographic space) is dropped entirely.
+//
+// A bracket that begins no tag (see common::ScannerConfig::Editor) is text. In HTML, the text,
+// bases and readings are read with their character references decoded: "&lt;", "&gt;",
+// "&amp;", "&quot;", "&apos;", "&nbsp;" and numeric ones ("&#12354;", "&#x3042;") that name a
+// character other than a control character or a surrogate; any other "&" stays as written,
+// and so does a group kept as text.
 std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,
                                         RubyList& list);
 std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,

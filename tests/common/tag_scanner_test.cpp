@@ -83,12 +83,12 @@ TEST(TagScanner, ItemsInBothConfigurations) {
       {u"<ruby class=x>a", kAngleBrackets, "{RUBY}a{END}", "{RUBY}a{END}"},
       {u"<rt lang=\"ja\">か</rt\t><RB\r\nid='a>b'>", kAngleBrackets, "{RT}か{/RT}{RB}{END}",
        "{RT}か{/RT}{RB}{END}"},
-      {u"<ruby x <ruby>", kAngleBrackets, "{OTHER}{END}", "<ruby x {RUBY}{END}"},
+      {u"<ruby x <ruby>", kAngleBrackets, "<ruby x {RUBY}{END}", "<ruby x {RUBY}{END}"},
       // Attributes that never end: the editor reads any other tag up to its ">".
       {u"<ruby title=\"x>", kAngleBrackets, "{OTHER}{END}", "<ruby title=\"x>{END}"},
       {u"<rub y>", kAngleBrackets, "{OTHER}{END}", "<rub y>{END}"},
       {u"[ruby x]a", kSquareBrackets, "{OTHER}a{END}", "[ruby x]a{END}"},
-      {u"<br/><\\br></br>", kAngleBrackets, "{OTHER}{OTHER}{OTHER}{END}",
+      {u"<br/><\\br></br>", kAngleBrackets, "{OTHER}<\\br>{OTHER}{END}",
        "<br/><\\br></br>{END}"},
       {u"<br>", kAngleBrackets, "{BR}{END}", "{BR}{END}"},
       // Each dialect's brackets are plain text in the other.
@@ -101,9 +101,21 @@ TEST(TagScanner, ItemsInBothConfigurations) {
       {u"x<rub", kAngleBrackets, "x<rub{END}", "x<rub{END}"},
       {u"<", kAngleBrackets, "<{END}", "<{END}"},
       {u"<<ruby>", kAngleBrackets, "<{RUBY}{END}", "<{RUBY}{END}"},
-      {u"<a<ruby>", kAngleBrackets, "{OTHER}{END}", "<a{RUBY}{END}"},
+      {u"<a<ruby>", kAngleBrackets, "<a{RUBY}{END}", "<a{RUBY}{END}"},
       {u"<span>漢</span>", kAngleBrackets, "{OTHER}漢{OTHER}{END}", "<span>漢</span>{END}"},
-      {u"<>", kAngleBrackets, "{OTHER}{END}", "<>{END}"},
+      {u"<>", kAngleBrackets, "<>{END}", "<>{END}"},
+      // A bracket that begins no tag is text, and so is everything after it: a tag name
+      // begins with a letter, and a tag ends before a line end or another opening bracket.
+      {u"I <3 you\r\nb\r\n<br>", kAngleBrackets, "I <3 you\r\nb\r\n{BR}{END}",
+       "I <3 you\r\nb\r\n{BR}{END}"},
+      {u"x < y > z", kAngleBrackets, "x < y > z{END}", "x < y > z{END}"},
+      {u"</3></>", kAngleBrackets, "</3></>{END}", "</3></>{END}"},
+      {u"a <b\nc> <i>", kAngleBrackets, "a <b\nc> {OTHER}{END}", "a <b\nc> <i>{END}"},
+      {u"<em>x <span class=a>", kAngleBrackets, "{OTHER}x {OTHER}{END}",
+       "<em>x <span class=a>{END}"},
+      {u"<!-- c --><?x?>", kAngleBrackets, "{OTHER}{OTHER}{END}", "<!-- c --><?x?>{END}"},
+      {u"[a\n]b[2]", kSquareBrackets, "[a\n]b{OTHER}{END}", "[a\n]b[2]{END}"},
+      {u"[x[b]", kSquareBrackets, "[x{OTHER}{END}", "[x[b]{END}"},
       {u"", kAngleBrackets, "{END}", "{END}"},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 # End-to-end checks of `orvi-cli convert`: exact output bytes, encodings, files and exit codes.
 # Usage: convert_test.sh PATH/TO/orvi-cli
 set -u
-cli=$1
+cli=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -88,6 +88,20 @@ expect "own bbs export reads back without extra blanks" $'漢(かん)\r\nb\r\nc'
   "[ruby][rb]漢[/rb][rt]かん[/rt][/ruby]${CR}
 b${filler}${CR}
 c${filler}"
+# A "<" that begins no tag is lyric text, however far away the next ">" stands.
+expect "a heart in html is text" "恋(こい) I <3 it${CR}
+next line${CR}
+夢(ゆめ) end" $'<ruby>恋<rt>こい</rt></ruby> I <3 it\nnext line\n<ruby><rb>夢</rb><rt>ゆめ</rt></ruby> end'
+expect "html references read as text" '<&>漢(<か>)&copy;' \
+  '&lt;&amp;&gt;<ruby><rb>漢</rb><rt>&lt;か&gt;</rt></ruby>&copy;'
+# --from plain: no markup at all, every character stays; HTML then shows the brackets as text.
+plain_in=$'空（そら）を<ruby>海</ruby>&amp;[b]x[/b]\n'
+expect "--from plain keeps every character" "空（そら）を<ruby>海</ruby>&amp;[b]x[/b]${CR}
+" "$plain_in" --from plain
+expect "--from plain to html" "空（そら）を&lt;ruby&gt;海&lt;/ruby&gt;&amp;amp;[b]x[/b]${CR}
+" "$plain_in" --from plain --to html --plain --no-br
+expect "--from plain to verify" "空（そら）を<ruby>海</ruby>&amp;[b]x[/b]${CR}
+" "$plain_in" --from plain --to verify
 expect "verify" "にほんごです${CR}
 かな" $'日本語(にほんご)です\rかな' --to verify
 expect "line ends normalised" "a${CR}
@@ -104,6 +118,14 @@ for to in html bbs; do
     "$cli" convert --to $to $style "$work/doc" | "$cli" convert >"$work/back"
     cmp -s "$work/reference" "$work/back" || fail "round trip through $to $style"
   done
+done
+
+# Text brackets and "&" survive brackets -> HTML -> brackets, with and without styles.
+printf '%s' $'a<b> & &lt; 漢字(かんじ)\nx>y<3 <i>(<)\n' >"$work/marks"
+"$cli" convert --from brackets "$work/marks" >"$work/reference"
+for style in "" --plain; do
+  "$cli" convert --from brackets --to html $style "$work/marks" | "$cli" convert >"$work/back"
+  cmp -s "$work/reference" "$work/back" || fail "text brackets through html $style: $(cat "$work/back")"
 done
 
 # --- Encodings of the input ---
@@ -258,9 +280,18 @@ expect_exit "bad --to" 2 "unknown value" convert --to xml
 expect_exit "missing value" 2 "needs a value" convert --from
 expect_exit "bad code page" 2 "unknown code page" convert --encoding 12x
 expect_exit "two inputs" 2 "more than one input" convert a b
+expect_exit "empty file name" 2 "input file name is empty" convert ''
+# "--" ends the options: a file name may then begin with "-".
+printf '%s' "$doc" >"$work/-dash.txt"
+(cd "$work" && "$cli" convert --to verify -- -dash.txt) >"$work/got" 2>"$work/stderr" ||
+  fail "-- before a file name: $(cat "$work/stderr")"
+"$cli" convert --to verify "$work/-dash.txt" | cmp -s - "$work/got" || fail "-- before a file name: output"
+expect_exit "-- leaves an option a file name" 1 "cannot open --to" convert -- --to
+expect_exit "two inputs after --" 2 "more than one input" convert -- a -b
 expect_exit "unknown command" 2 "unknown command" frobnicate
 "$cli" convert --help >"$work/help" 2>&1 || fail "--help exit $?"
 grep -q -- "--to html|bbs|brackets|verify" "$work/help" || fail "--help text"
+grep -q -- "--from auto|html|bbs|brackets|plain" "$work/help" || fail "--help text: --from plain"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)" >&2

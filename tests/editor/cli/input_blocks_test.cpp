@@ -128,6 +128,31 @@ TEST(InputReader, BlocksJoinToTheWholeTextInEveryEncoding) {
   }
 }
 
+// A line longer than a block is one block of its own, cut at its line end wherever the reads
+// fall: also when a read ends between the CR and the LF of that line end, or right after a CR
+// that ends the line before it.
+TEST(InputReader, LongLineIsOneBlock) {
+  const std::string line(40, 'y');
+  Folder folder;
+  ConvertOptions options;
+  options.input_path = folder.Write("in", "abc\r" + line + "\r\nz");
+  const std::u16string long_line = std::u16string(40, u'y') + u"\r\n";
+  for (std::size_t size = 4; size <= 45; ++size) {  // the first read ends before the LF
+    std::string error;
+    const std::vector<std::u16string> blocks = Blocks(options, size, error);
+    EXPECT_EQ(error, "");
+    // The last line comes with the long one when the read that brings the LF reaches the end.
+    ASSERT_GE(blocks.size(), 2u) << "in blocks of " << size;
+    EXPECT_EQ(blocks[0], u"abc\r\n") << "in blocks of " << size;
+    if (blocks.size() == 2) {
+      EXPECT_EQ(blocks[1], long_line + u"z") << "in blocks of " << size;
+    } else {
+      EXPECT_EQ(blocks, (std::vector<std::u16string>{u"abc\r\n", long_line, u"z"}))
+          << "in blocks of " << size;
+    }
+  }
+}
+
 // A fault is reported as the whole input reports it, wherever the blocks are cut: a NUL byte
 // after undecodable bytes still wins, an odd length of UTF-16 wins over a NUL character, and
 // control characters of the code page (decoded as themselves) are no fault.

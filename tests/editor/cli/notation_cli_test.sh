@@ -50,6 +50,10 @@ run "neighbour without value" 2 lookup 来 --left
 run "no word" 2 lookup
 run "two words" 2 lookup 日本 語
 run "unknown option" 2 lookup --middle x 来
+run "empty word" 2 lookup ''
+grep -q 'the word is empty' "$work/err" || fail "empty word: $(cat "$work/err")"
+run "word after --" 0 lookup --right る -- 来
+same "word after --" $'best: く\nこ 100\nき 100\nく 100\n'
 run "help" 0 lookup --help
 grep -q 'usage: orvi-cli lookup' "$work/out" || fail "help text"
 
@@ -78,6 +82,14 @@ expected=$(head -1 "$work/out" | cut -d' ' -f2)
 printf '来[ruby][rb]週[/rb][rt]しゅう[/rt][/ruby]る' >"$work/in"
 run "notate shortens before an entry" 0 notate --from bbs --to brackets
 same "notate shortens before an entry" "来($expected)週(しゅう)る"
+# --from plain: a reading in brackets after a kanji is text, and the kanji is read from the
+# dictionary; without it the brackets are taken as the annotation.
+printf '空（そら）を<b>見</b>る\n' >"$work/in"
+run "notate --from plain" 0 notate --from plain --to brackets
+grep -qP "^空\($kana+\)（そら）を<b>見\($kana+\)</b>る\r\$" "$work/out" ||
+  fail "notate --from plain: $(cat "$work/out")"
+run "notate brackets" 0 notate --to brackets
+grep -q '^空(そら)を<b>見(' "$work/out" || fail "notate brackets: $(cat "$work/out")"
 # Unknown kanji are left as they are.
 printf '鿿です\n' >"$work/in"
 run "notate unknown" 0 notate --to verify

@@ -131,6 +131,22 @@ TEST(Generate, DefaultsPerTagType) {
   }
 }
 
+// HTML carries the text's own markup characters as references, in the text, the bases and the
+// readings alike, and never the styles' tags; the other dialects write the text as it is.
+TEST(Generate, HtmlEscapesTheTextNotTheMarkup) {
+  const std::u16string text = u"a<b>&lt;漢\r\n&";
+  const std::vector<Annotation> annotations = {{8, u"漢", u"<&>"}};
+  EXPECT_EQ(Utf8(Defaults(EditorTagType::Html, text, annotations)),
+            Utf8(u"<font face=\"MS Gothic\">a&lt;b&gt;&amp;lt;<ruby><rb>漢</rb><rp>(</rp><rt>"
+                 u"<font face=\"MS PGothic\" size=\"1\" color=\"#ff8040\">&lt;&amp;&gt;</font>"
+                 u"</rt><rp>)</rp></ruby><br>\r\n&amp;</font>"));
+  EXPECT_EQ(Utf8(Defaults(EditorTagType::Brackets, text, annotations)),
+            Utf8(u"a<b>&lt;漢(<&>)\r\n&"));
+  RubyList list;
+  Fill(list, annotations);
+  EXPECT_EQ(Utf8(orvi::MakeVerifyText(text, list)), Utf8(u"a<b>&lt;<&>\r\n&"));
+}
+
 TEST(Generate, OptionsAndStyles) {
   struct Case {
     const char* name;

@@ -172,6 +172,34 @@ TEST(ParseTags, ReadsAttributesAndGroupsWithoutBaseTags) {
   for (const Case& c : cases) Check(c);
 }
 
+// A "<" that begins no tag is lyric text, however far away the next ">" stands, and HTML text
+// is read with its character references decoded; offsets count the decoded characters.
+TEST(ParseTags, TextBracketsAndCharacterReferences) {
+  const Case cases[] = {
+      {"a heart before two more lines and a group", 0,
+       u"<ruby>恋<rt>こい</rt></ruby> I <3 it\r\nnext line\r\n<ruby><rb>夢</rb><rt>ゆめ</rt></ruby> end",
+       u"恋 I <3 it\r\nnext line\r\n夢 end",
+       {{0, 1, u"恋", u"こい"}, {20, 21, u"夢", u"ゆめ"}}},
+      {"comparison signs and an open bracket before a tag", 0, u"1 < 2 > 0 <a<br>b",
+       u"1 < 2 > 0 <ab", {}},
+      {"a would-be tag cut by a line end", 0, u"<maybe\r\nnot> <b>x</b>",
+       u"<maybe\r\nnot> x", {}},
+      {"references in text, base and reading", 0,
+       u"&lt;3 &amp; &gt;<ruby><rb>&#x6f22;</rb><rt>a&amp;b&#x3042;&#12354;</rt></ruby>&quot;",
+       u"<3 & >漢\"", {{6, 7, u"漢", u"a&bああ"}}},
+      {"references outside the plane and named with nbsp", 0, u"&#x1F600;&nbsp;&apos;",
+       u"\U0001F600\u00A0'", {}},
+      {"what is no reference we read stays", 0,
+       u"& &amp &copy; &#0; &#13; &#xD800; &#x110000; &#; &#x; &#12a; &AMP;",
+       u"& &amp &copy; &#0; &#13; &#xD800; &#x110000; &#; &#x; &#12a; &AMP;", {}},
+      {"a group kept as text keeps its references", 0, u"<ruby>&lt;</ruby>&lt;",
+       u"<ruby>&lt;</ruby><", {}},
+      {"bbs text has no references", 1, u"&lt;[ruby]漢[rt]&amp;[/rt][/ruby]",
+       u"&lt;漢", {{4, 5, u"漢", u"&amp;"}}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
 TEST(ParseTags, DropsTheBbsFillerGroupOnly) {
   const Case cases[] = {
       {"filler on an unannotated line", 1,

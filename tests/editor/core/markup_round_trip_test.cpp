@@ -27,16 +27,21 @@ std::vector<EntryTuple> EntriesOf(const RubyList& list) {
 // A random text of kanji, kana, Latin letters (including those of the tag names), blanks and
 // CR LF line ends, with random annotations. With whole_kanji_runs, every base is a run of
 // kanji that starts after a non-kanji or right where the previous annotation ends, as the
-// brackets dialect needs.
+// brackets dialect needs. With html_characters, the text and readings also hold the characters
+// of HTML markup and character references, which HTML must carry as text.
 struct Sample {
   std::u16string text;
   RubyList list;
 };
 
-void MakeSample(std::mt19937& rng, bool whole_kanji_runs, Sample& s) {
+void MakeSample(std::mt19937& rng, bool whole_kanji_runs, bool html_characters, Sample& s) {
   static const std::u16string kKanji = u"漢字日本語人々花";
   static const std::u16string kKana = u"あいうかなカナー";
+  static const std::u16string kHtmlKana = u"あいうかなカナー<>&;#x";
   static const std::u16string kLatin = u"abrtuyBRTUY";
+  static const std::u16string kHtmlLatin = u"abrtuyBRTUY<>&;#lgmp/";
+  const std::u16string& latin = html_characters ? kHtmlLatin : kLatin;
+  const std::u16string& kana = html_characters ? kHtmlKana : kKana;
   auto pick = [&](const std::u16string& from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
   };
@@ -44,8 +49,8 @@ void MakeSample(std::mt19937& rng, bool whole_kanji_runs, Sample& s) {
   for (int n = 0; n < length; ++n) {
     switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
       case 0: case 1: case 2: case 3: s.text += pick(kKanji); break;
-      case 4: case 5: s.text += pick(kKana); break;
-      case 6: s.text += pick(kLatin); break;
+      case 4: case 5: s.text += pick(kana); break;
+      case 6: s.text += pick(latin); break;
       case 7: s.text += (rng() & 1) ? u' ' : u'\u3000'; break;
       default: s.text += u"\r\n"; break;
     }
@@ -68,7 +73,7 @@ void MakeSample(std::mt19937& rng, bool whole_kanji_runs, Sample& s) {
       }
       if (end > i) {
         std::u16string reading;
-        for (std::size_t k = rng() % 5; k > 0; --k) reading += pick(kKana);
+        for (std::size_t k = rng() % 5; k > 0; --k) reading += pick(kana);
         s.list.FillBase(s.text.substr(i, end - i));
         s.list.FillReading(reading);
         const auto start = static_cast<std::int32_t>(i) - carriage_returns;
@@ -103,7 +108,7 @@ TEST(MarkupRoundTrip, RandomTextsSurviveExportAndImport) {
   for (const Variant& v : variants) {
     for (int round = 0; round < 400; ++round) {
       Sample s;
-      MakeSample(rng, v.type == EditorTagType::Brackets, s);
+      MakeSample(rng, v.type == EditorTagType::Brackets, v.type == EditorTagType::Html, s);
       orvi::ExportSettings settings = orvi::DefaultExportSettings(v.type);
       settings.options.styles_enabled = v.styles;
       const std::u16string markup = orvi::GenerateExport(settings, s.text, s.list);
