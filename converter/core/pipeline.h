@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_io.h"
 #include "converter/core/naming.h"
 #include "converter/core/settings.h"
 #include "converter/core/status_log.h"
@@ -65,6 +66,7 @@ struct BatchSummary {
   int written = 0;    // created, overwritten or renamed
   int skipped = 0;    // skipped by choice
   int failed = 0;     // given up at a step, or the save failed
+  bool synced = true;  // the written files reached the disk at the end of the batch
 };
 
 // One batch: the walk over the source, the chain of steps for each file and the writing of
@@ -126,6 +128,7 @@ class Batch {
   std::u16string save_reason_;
   std::u16string save_note_;
   std::set<std::string> written_;  // destinations this batch has written (file-system names)
+  common::SyncGroup synced_;  // the files written, synced to the disk together at the end
   std::optional<MappingLocale> locale_;  // looked up when the advanced options first run
   // The folders on the way down the walk (device, inode), so that a link back up cannot loop.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> walking_;
@@ -149,9 +152,5 @@ std::u16string FirstFreeName(std::u16string_view path,
 // The line that ends a batch: "5 files: 4 written, 1 failed" (skipped files are named when
 // there are any).
 std::u16string SummaryLine(const BatchSummary& summary);
-
-// Removes the temporary file being written at this moment, if any. Safe to call from a signal
-// handler, so that an interrupted program leaves nothing behind.
-void RemovePendingTemporaryFile();
 
 }  // namespace quenlite
