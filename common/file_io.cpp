@@ -178,8 +178,10 @@ int MoveNew(const std::string& temp, const std::string& target) {
   error = errno;
   if (!NotSupported(error)) return error;
   // Neither (exFAT, some network shares): the name is claimed by an empty file created
-  // exclusively, and the finished file renamed over it. The signals are held meanwhile, so
-  // that the empty file is never left behind by one, nor the finished file removed.
+  // exclusively, and the finished file renamed over it. The signals are held on this thread
+  // meanwhile, so that the empty file is not left behind by one; and it is no longer offered to
+  // the signal handler (which another thread may run) before the rename, so that the finished
+  // file can never be removed in its place.
   EndingSignalsHeld held;
   int slot = ClaimSlot(target);
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
@@ -189,9 +191,9 @@ int MoveNew(const std::string& temp, const std::string& target) {
     return error;
   }
   ::close(fd);
+  ReleaseSlot(slot);
   error = ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
   if (error != 0) ::unlink(target.c_str());
-  ReleaseSlot(slot);
   return error;
 }
 
@@ -241,9 +243,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
       bytes.clear();
       bytes.resize(static_cast<std::size_t>(st.st_size));
       std::size_t done = 0;
+      char more[65536];
       for (;;) {
-        if (done == bytes.size()) bytes.resize(done + 65536);
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        const bool full = done == bytes.size();
+        const ssize_t n = full ? ::read(fd, more, sizeof more)
+                               : ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
           result.error = ReadError::CannotRead;
@@ -251,6 +255,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
           break;
         }
         if (n == 0) break;
+        if (full) bytes.append(more, static_cast<std::size_t>(n));
         done += static_cast<std::size_t>(n);
       }
       bytes.resize(done);
