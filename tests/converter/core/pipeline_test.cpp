@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,23 @@
 
 using oq::testing::g_link_error;
 using oq::testing::g_rename_noreplace_error;
+
+// While on, the files written to (as the system names them), so that a check can see that no
+// byte goes straight to a destination's final name.
+static bool g_record_writes = false;
+static std::set<std::string> g_written_files;
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  if (g_record_writes) {
+    char target[4096];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+    if (n > 0) g_written_files.insert(std::string(target, static_cast<std::size_t>(n)));
+  }
+  using Real = ssize_t (*)(int, const void*, size_t);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "write"));
+  return real(fd, data, size);
+}
 
 namespace fs = std::filesystem;
 using quenlite::Batch;
@@ -720,7 +738,9 @@ TEST_F(PipelineTest, AKilledWriteLeavesNoFileUnderTheFinalName) {
 }
 
 // Where the file system can neither rename without replacing nor link (each error by which a
-// file system says so), new files are still written, without replacing anything.
+// file system says so), new files are still written through a temporary file (no byte goes
+// straight under the final name, where a killed batch would leave it cut), without replacing
+// anything.
 TEST_F(PipelineTest, FileSystemsWithoutRenameOrLinkStillReplaceNothing) {
   const std::pair<int, int> file_systems[] = {
       {EINVAL, EPERM}, {ENOSYS, ENOSYS}, {EOPNOTSUPP, EOPNOTSUPP}, {EINVAL, EXDEV}};
@@ -733,8 +753,18 @@ TEST_F(PipelineTest, FileSystemsWithoutRenameOrLinkStillReplaceNothing) {
     question_.answers = {Answer(SaveChoice::Rename, false, Path("dst/b2.txt"))};
     g_rename_noreplace_error = rename_error;
     g_link_error = link_error;
+    g_written_files.clear();
+    g_record_writes = true;
     const BatchSummary summary = Run(Files({"a.txt", "b.txt"}));
+    g_record_writes = false;
     g_rename_noreplace_error = g_link_error = 0;
+    int seen = 0;  // the batch's writes the recording saw
+    for (const std::string& written : g_written_files) {
+      if (written.rfind(Path("dst/"), 0) != 0) continue;
+      ++seen;
+      EXPECT_EQ(written.substr(Path("dst/").size(), 1), ".") << written;
+    }
+    EXPECT_GE(seen, 2);
     EXPECT_EQ(summary.written, 2);
     EXPECT_EQ(Read("dst/_quenlite_a.txt"), "new-a");
     EXPECT_EQ(Read("dst/_quenlite_b.txt"), "old-b");
