@@ -10,11 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -296,73 +291,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-struct SyncGroup::Worker {
-  // Finished files waiting for their writeback to be started; more than this many are closed
-  // at once, their data left to the final sync.
-  static constexpr std::size_t kMostWaiting = 256;
-
-  Worker() : thread([this] { Run(); }) {}
-  ~Worker() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stopping = true;
-    }
-    wake.notify_one();
-    thread.join();
-  }
-
-  void Hand(int fd) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (waiting.size() < kMostWaiting) {
-        waiting.push_back(fd);
-        fd = -1;
-      }
-    }
-    if (fd >= 0) {
-      ::close(fd);
-    } else {
-      wake.notify_one();
-    }
-  }
-
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      wake.wait(lock, [this] { return stopping || !waiting.empty(); });
-      if (waiting.empty()) return;  // stopping, and nothing left
-      const int fd = waiting.front();
-      waiting.pop_front();
-      lock.unlock();
-      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-      ::close(fd);
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<int> waiting;
-  bool stopping = false;
-  std::thread thread;  // last: starts once the members above exist
-};
-
-SyncGroup::SyncGroup() = default;
-SyncGroup::~SyncGroup() = default;
-
-void SyncGroup::StartWriteback(int fd) {
-  if (fd < 0) return;
-  if (!worker_) {
-    try {
-      worker_ = std::make_unique<Worker>();
-    } catch (const std::exception&) {
-      ::close(fd);  // no thread to spare: the final sync writes it all
-      return;
-    }
-  }
-  worker_->Hand(fd);
-}
-
 void SyncGroup::Add(const std::string& folder) {
   if (std::find(folders_.rbegin(), folders_.rend(), folder) == folders_.rend()) {
     folders_.push_back(folder);
@@ -370,7 +298,6 @@ void SyncGroup::Add(const std::string& folder) {
 }
 
 int SyncGroup::Sync() {
-  worker_.reset();  // every writeback started
   // One syncfs per file system writes every file and folder entry of the group on it.
   int first_error = 0;
   std::vector<dev_t> synced;
@@ -477,10 +404,8 @@ SafeWriteResult ReplacingFile::Commit(SyncGroup* group) {
     if (::close(fd) != 0 && errno != EINTR) return Result(SafeWriteError::CannotWrite, errno, target_);
     return Result(SafeWriteError::None, 0, target_);
   }
-  if (group != nullptr) {
-    // Started on its way to the disk by the group's worker; the group waits for it at its end.
-    group->StartWriteback(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
-  } else if (::fsync(fd_) != 0) {
+  // With a group, the file is synced by the group's one sync at its end.
+  if (group == nullptr && ::fsync(fd_) != 0) {
     return Fail(SafeWriteError::CannotWrite, errno);
   }
   const int fd = std::exchange(fd_, -1);

@@ -6,7 +6,8 @@
 //
 // Writing: a file is never left half written under its name. The bytes go to a temporary file
 // beside the destination, which is synced to the disk and then moved into place (and the folder
-// synced, so that the move lasts too). The policy, the same for every caller:
+// synced, so that the move lasts too); a run that writes many files leaves the syncs to one at
+// its end (SyncGroup). The policy, the same for every caller:
 // - an existing file keeps its permission bits and, where the system allows it, its owner and
 //   group; a new file gets 0666 less the umask (and the folder's default ACL, if any);
 // - a file whose write bits say no is refused ("Permission denied"), as `cp` refuses it, even
@@ -26,7 +27,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,27 +88,18 @@ enum class WriteMode {
 // In both modes, a file that did not exist when the write began is created without replacing
 // anything that appeared at its name meanwhile (Exists then).
 
-// Files written by one run whose syncing is put off to one sync at the end. Per-file syncs cost
-// milliseconds each (a journal commit and a cache flush), which would dominate a batch of many
-// small files. Instead, a worker thread starts each finished file's data on its way to the disk
-// while the run goes on, and Sync waits for all of it once per file system. Used by one thread.
+// Files written by one run whose syncing is put off to one sync at the end: a file written
+// with a group is moved into place without its own sync, and Sync then writes all of them to
+// the disk at once, with one syncfs per file system. Per-file syncs cost milliseconds each (a
+// journal commit and a cache flush), which would dominate a batch of many small files.
 class SyncGroup {
  public:
-  SyncGroup();
-  ~SyncGroup();  // waits for the worker; the files are synced by Sync only
-  SyncGroup(const SyncGroup&) = delete;
-  SyncGroup& operator=(const SyncGroup&) = delete;
-
-  // Takes over fd, a finished file: its writeback is started by the worker, which closes it.
-  void StartWriteback(int fd);
   // Remembers the folder of a file moved into place.
   void Add(const std::string& folder);
   // Syncs every file system of the folders added since the last call; 0, or the first error.
   int Sync();
 
  private:
-  struct Worker;
-  std::unique_ptr<Worker> worker_;
   std::vector<std::string> folders_;
 };
 
@@ -126,7 +117,7 @@ class ReplacingFile {
   // Appends bytes; after a failure nothing more is written, and Commit reports the failure.
   void Write(std::string_view bytes);
   // Syncs the file, moves it into place and syncs the folder; with a group, the syncs are left
-  // to the group. On failure the temporary file is removed.
+  // to the group's Sync. On failure the temporary file is removed.
   SafeWriteResult Commit(SyncGroup* group = nullptr);
   // Removes the temporary file; the destination stays as it was.
   void Abandon();
