@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "common/file_io.h"
 #include "common/program_info.h"
 #include "converter/app/main_dialog.h"
 #include "converter/app/prompts.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
           "too. quenlite-cli runs the same batch from the command line.\n")) {
     return 0;
   }
+  // A save interrupted by a signal leaves no temporary file beside its destination.
+  common::RemoveTemporariesOnEndingSignals();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quenlite"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quenlite/quenlite.png")));

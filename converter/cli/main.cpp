@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "converter/cli/options.h"
 #include "converter/core/pipeline.h"
 
@@ -190,14 +191,6 @@ void RequestHugePages(char** argv) {
   ::execv("/proc/self/exe", argv);
 }
 
-// An interrupted batch removes the temporary file it was writing, then ends as the signal
-// would have ended it.
-extern "C" void EndOnSignal(int signal_number) {
-  quenlite::RemovePendingTemporaryFile();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,7 +198,9 @@ int main(int argc, char** argv) {
   // A file size limit makes the write fail (logged as a failed write, the old file kept)
   // instead of ending the whole batch halfway through a file.
   std::signal(SIGXFSZ, SIG_IGN);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, EndOnSignal);
+  // An interrupted batch removes the temporary file it was writing, then ends as the signal
+  // would have ended it; a signal ignored at the start (nohup) stays ignored.
+  common::RemoveTemporariesOnEndingSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   CliOptions options;
   std::string error;

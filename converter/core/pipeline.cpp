@@ -1,21 +1,18 @@
 #include "converter/core/pipeline.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "common/file_io.h"
 #include "converter/core/encoding.h"
 #include "converter/core/lyric_format.h"
 #include "converter/core/tag_conversion.h"
@@ -45,34 +42,6 @@ void MakeFolderChain(const std::string& folder) {
   ::mkdir(folder.c_str(), 0777);
 }
 
-// The permission bits a newly created file gets under the process's umask. The mask is read
-// from /proc, which leaves it untouched for other threads; only where that is missing is it
-// read by setting it (and at once back).
-mode_t NewFileMode() {
-  static const mode_t mode = [] {
-    mode_t mask = 022;
-    bool found = false;
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-      char line[256];
-      unsigned value = 0;
-      while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "Umask: %o", &value) == 1) {
-          mask = static_cast<mode_t>(value);
-          found = true;
-          break;
-        }
-      }
-      std::fclose(status);
-    }
-    if (!found) {
-      mask = ::umask(0);
-      ::umask(mask);
-    }
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
-}
-
 // Cuts a text at its first U+0000: the text handed from step to step ends there.
 void CutAtNul(std::u16string& text) {
   const std::size_t end = text.find(u'\0');
@@ -85,110 +54,6 @@ std::u16string U16(std::string_view ascii) { return FromFileSystemName(ascii); }
 std::u16string SystemReason(int error) {
   if (error == ENOMEM) return u"Not enough memory";
   return U16(std::strerror(error));
-}
-
-enum class TempResult { Written, OpenFailed, WriteFailed };
-
-// Writes every byte to fd; false when a write fails or writes nothing (a full disk), with
-// errno set.
-bool WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The temporary file being written, for RemovePendingTemporaryFile. One batch at a time owns
-// the slot (the command-line program runs one); others write without it.
-char g_pending_temp[4096];
-std::atomic<bool> g_pending_claimed{false};
-std::atomic<bool> g_pending_set{false};
-
-class PendingTemporary {
- public:
-  // Claims the slot and fills it with the template, which mkostemp then completes in place.
-  explicit PendingTemporary(const std::string& templ) {
-    bool expected = false;
-    if (templ.size() < sizeof g_pending_temp &&
-        g_pending_claimed.compare_exchange_strong(expected, true)) {
-      std::memcpy(g_pending_temp, templ.c_str(), templ.size() + 1);
-      owns_ = true;
-      g_pending_set.store(true);
-    }
-  }
-  ~PendingTemporary() { Release(); }
-  char* name() { return owns_ ? g_pending_temp : nullptr; }
-  void Release() {
-    if (!owns_) return;
-    g_pending_set.store(false);
-    g_pending_claimed.store(false);
-    owns_ = false;
-  }
-
- private:
-  bool owns_ = false;
-};
-
-// Writes bytes to a new temporary file in folder with the given permissions. On success
-// temp_path names it; on failure nothing is left behind and errno says why.
-TempResult WriteTemporary(const std::string& folder, std::string_view bytes, mode_t mode,
-                          std::string& temp_path, PendingTemporary& pending) {
-  temp_path = folder + "/.quenlite-XXXXXX";
-  char* name = pending.name();
-  if (name != nullptr) std::memcpy(name, temp_path.c_str(), temp_path.size() + 1);
-  const int fd = ::mkostemp(name != nullptr ? name : temp_path.data(), O_CLOEXEC);
-  if (fd < 0) return TempResult::OpenFailed;
-  if (name != nullptr) temp_path = name;
-  bool complete = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
-  int why = complete ? 0 : errno;
-  if (::close(fd) != 0 && complete) {
-    complete = false;
-    why = errno;
-  }
-  if (!complete) {
-    ::unlink(temp_path.c_str());
-    errno = why;
-    return TempResult::WriteFailed;
-  }
-  return TempResult::Written;
-}
-
-// Moves temp to path unless something exists at path. 0 when moved, otherwise the error
-// (EEXIST: something is there; ENOTSUP: the file system can do neither way).
-int MoveNoReplace(const std::string& temp, const std::string& path) {
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the atomic rename: a hard link fails just as well when the name is
-  // taken.
-  if (::link(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    return error == EPERM || error == EOPNOTSUPP || error == EMLINK ? ENOTSUP : error;
-  }
-  ::unlink(temp.c_str());
-  return 0;
-}
-
-// For file systems without atomic rename or hard links (exFAT, some network shares): creates
-// the file at path, failing if something exists there, and writes bytes to it; a failed write
-// removes it again. 0 when written, otherwise the error; opened says whether the file could be
-// created at all.
-int WriteInPlace(const std::string& path, std::string_view bytes, bool& opened) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  opened = fd >= 0;
-  if (fd < 0) return errno;
-  bool complete = WriteAll(fd, bytes);
-  int why = complete ? 0 : errno;
-  if (::close(fd) != 0 && complete) {
-    complete = false;
-    why = errno;
-  }
-  if (!complete) ::unlink(path.c_str());
-  return why;
 }
 
 }  // namespace
@@ -211,43 +76,11 @@ bool PathExists(std::u16string_view path) {
 }
 
 std::optional<std::string> LoadFile(std::u16string_view path, std::string* reason) {
-  auto fail = [reason](const std::string& why) -> std::optional<std::string> {
-    if (reason != nullptr) *reason = why;
-    return std::nullopt;
-  };
-  // Non-blocking, so that a FIFO or device in the source cannot stall the batch; only regular
-  // files are read.
-  const int fd = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return fail(std::strerror(errno));
-  std::optional<std::string> result;
-  std::string why;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    why = std::strerror(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    why = std::strerror(EISDIR);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = "Not a regular file";
-  } else {
-    try {
-      std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-      std::size_t done = 0;
-      while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) why = std::strerror(errno);
-        if (n == 0) why = "The file became shorter while it was read";
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
-      if (done == bytes.size()) result = std::move(bytes);
-    } catch (const std::bad_alloc&) {
-      why = "Not enough memory";  // too large to hold: not loaded
-    }
-  }
-  ::close(fd);
-  if (!result) return fail(why);
-  return result;
+  std::string bytes;
+  const common::ReadResult read = common::ReadWholeFile(FsPath(path), bytes);
+  if (read.ok()) return bytes;
+  if (reason != nullptr) *reason = common::ReadFailureReason(read);
+  return std::nullopt;
 }
 
 std::u16string FirstFreeName(std::u16string_view path,
@@ -311,10 +144,6 @@ std::u16string SummaryLine(const BatchSummary& summary) {
             (summary.unreadable_folders == 1 ? " folder unreadable" : " folders unreadable");
   }
   return U16(line);
-}
-
-void RemovePendingTemporaryFile() {
-  if (g_pending_set.load()) ::unlink(g_pending_temp);
 }
 
 Batch::Batch(const Settings& settings, const Selection& selection, StatusLog& log,
@@ -596,44 +425,31 @@ std::u16string Batch::NextFreeName(const std::u16string& base) {
   return FirstFreeName(base, PathExists, &next_free_[base]);
 }
 
+namespace {
+
+// The reason the log gives for a write that failed.
+std::u16string WriteReason(const common::SafeWriteResult& result) {
+  if (result.error_number == ENOMEM) return u"Not enough memory";
+  return U16(common::WriteFailureReason(result));
+}
+
+SaveOutcome FailedOutcome(const common::SafeWriteResult& result) {
+  return result.error == common::SafeWriteError::CannotWrite ? SaveOutcome::WriteFailed
+                                                             : SaveOutcome::OpenFailed;
+}
+
+}  // namespace
+
 bool Batch::WriteNew(const std::string& fs_path, std::string_view bytes, SaveOutcome& outcome,
                      bool& lost_race) {
-  lost_race = false;
-  std::string temp;
-  PendingTemporary pending(ParentFolder(fs_path) + "/.quenlite-XXXXXX");
-  switch (WriteTemporary(ParentFolder(fs_path), bytes, NewFileMode(), temp, pending)) {
-    case TempResult::OpenFailed:
-      save_reason_ = SystemReason(errno);
-      outcome = SaveOutcome::OpenFailed;
-      return false;
-    case TempResult::WriteFailed:
-      save_reason_ = SystemReason(errno);
-      outcome = SaveOutcome::WriteFailed;
-      return false;
-    case TempResult::Written: break;
-  }
-  int error = MoveNoReplace(temp, fs_path);
-  if (error != 0) ::unlink(temp.c_str());
-  pending.Release();
-  if (error == ENOTSUP) {
-    bool opened = false;
-    error = WriteInPlace(fs_path, bytes, opened);
-    if (error != 0 && error != EEXIST) {
-      save_reason_ = SystemReason(error);
-      outcome = opened ? SaveOutcome::WriteFailed : SaveOutcome::OpenFailed;
-      return false;
-    }
-  }
-  if (error == EEXIST) {
-    lost_race = true;
-    return false;
-  }
-  if (error != 0) {
-    save_reason_ = SystemReason(error);
-    outcome = SaveOutcome::OpenFailed;
-    return false;
-  }
-  return true;
+  const common::SafeWriteResult result =
+      common::WriteFileReplacing(fs_path, bytes, common::WriteMode::CreateNew,
+                                 common::SyncPolicy::ReplacedOnly);
+  lost_race = result.error == common::SafeWriteError::Exists;
+  if (result.ok() || lost_race) return result.ok();
+  save_reason_ = WriteReason(result);
+  outcome = FailedOutcome(result);
+  return false;
 }
 
 SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
@@ -751,44 +567,17 @@ SaveOutcome Batch::SaveFile(std::u16string& path, std::string_view bytes) {
 }
 
 SaveOutcome Batch::Replace(const std::u16string& path, std::string_view bytes) {
-  // Replace (or, for a name that is free after all, create) the file at path. A file that may
-  // not be written stays as it is.
-  std::string fs_path = FsPath(path);
-  mode_t mode = NewFileMode();
-  struct stat existing {};
-  if (::lstat(fs_path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
-    // Overwriting through a link replaces the file it points to and keeps the link.
-    if (char* target = ::realpath(fs_path.c_str(), nullptr)) {
-      fs_path = target;
-      std::free(target);
-    }
+  // Replace (or, for a name that is free after all, create) the file at path, under the file
+  // layer's rules: links followed, a device or pipe written where it is, a write-protected file
+  // or a folder left as it is.
+  const std::string given = FsPath(path);
+  const common::SafeWriteResult result =
+      common::WriteFileReplacing(given, bytes, common::WriteMode::Replace);
+  if (!result.ok()) {
+    save_reason_ = WriteReason(result);
+    return FailedOutcome(result);
   }
-  if (::lstat(fs_path.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) {
-      save_reason_ = SystemReason(EISDIR);
-      return SaveOutcome::OpenFailed;
-    }
-    if (S_ISREG(existing.st_mode)) {
-      if (::access(fs_path.c_str(), W_OK) != 0) {
-        save_reason_ = SystemReason(errno);
-        return SaveOutcome::OpenFailed;
-      }
-      mode = existing.st_mode & 07777;
-    }
-  }
-  std::string temp;
-  PendingTemporary pending(ParentFolder(fs_path) + "/.quenlite-XXXXXX");
-  switch (WriteTemporary(ParentFolder(fs_path), bytes, mode, temp, pending)) {
-    case TempResult::OpenFailed: save_reason_ = SystemReason(errno); return SaveOutcome::OpenFailed;
-    case TempResult::WriteFailed: save_reason_ = SystemReason(errno); return SaveOutcome::WriteFailed;
-    case TempResult::Written: break;
-  }
-  if (::rename(temp.c_str(), fs_path.c_str()) != 0) {
-    save_reason_ = SystemReason(errno);
-    ::unlink(temp.c_str());
-    return SaveOutcome::OpenFailed;
-  }
-  RememberWritten(fs_path);
+  RememberWritten(result.target);
   return SaveOutcome::OverwroteExisting;
 }
 

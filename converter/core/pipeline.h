@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_io.h"
 #include "converter/core/naming.h"
 #include "converter/core/settings.h"
 #include "converter/core/status_log.h"
@@ -172,9 +173,5 @@ std::u16string EscapeForLog(std::u16string_view text);
 // The line that ends a batch: "5 files: 4 written, 1 failed" (skipped files are named when
 // there are any, unreadable folders too: ", 1 folder unreadable").
 std::u16string SummaryLine(const BatchSummary& summary);
-
-// Removes the temporary file being written at this moment, if any. Safe to call from a signal
-// handler, so that an interrupted program leaves nothing behind.
-void RemovePendingTemporaryFile();
 
 }  // namespace quenlite

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 
-#include "common/safe_write.h"
+#include "common/file_io.h"
 #include "common/tag_type.h"
 #include "editor/app/about_dialog.h"
 #include "editor/app/main_window.h"
@@ -80,8 +80,11 @@ void MainWindow::OpenFromArguments(const QStringList& arguments) {
 }
 
 bool MainWindow::OpenPath(const QString& path) {
-  std::string bytes, reason;
-  if (!ReadWholeFile(LocalPath(path), bytes, reason)) {
+  std::string bytes;
+  if (const common::ReadResult read = common::ReadWholeFile(LocalPath(path), bytes); !read.ok()) {
+    std::string reason = common::ReadFailureReason(read);
+    if (read.error == common::ReadError::Folder) reason = "it is a folder";
+    if (read.error == common::ReadError::NotRegular) reason = "it is not a regular file";
     prompter_->Ask(this,
                    QStringLiteral("Cannot open %1: %2.").arg(path, QString::fromStdString(reason)),
                    Prompter::Buttons::Ok, Prompter::Icon::Error);

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "common/qt/dialog_place.h"
-#include "common/safe_write.h"
+#include "common/file_io.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
 #include "editor/core/export_generator.h"

@@ -10,6 +10,10 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <optional>
+#include <string>
+
+#include "common/file_io.h"
 #include "editor/app/main_window.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
@@ -24,10 +28,11 @@ namespace {
 // the file to a window that was already running.
 constexpr qint64 kHandOverMillis = 2000;
 
-QByteArray ReadWhole(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+// The file's bytes; nothing when it cannot be read.
+std::optional<QByteArray> ReadBack(const QString& path) {
+  std::string bytes;
+  if (!common::ReadWholeFile(QFile::encodeName(path).toStdString(), bytes).ok()) return {};
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 // The user's own editor command: VISUAL, else EDITOR; empty when neither is set.
@@ -115,7 +120,7 @@ void MainWindow::RunExternalEditor() {
                      Prompter::Buttons::Ok, Prompter::Icon::Error);
       return;
     }
-    ask_when_saved = clock.elapsed() < kHandOverMillis && ReadWhole(path) == bytes;
+    ask_when_saved = clock.elapsed() < kHandOverMillis && ReadBack(path) == bytes;
   } else {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
       QFile::remove(path);
@@ -142,14 +147,13 @@ void MainWindow::RunExternalEditor() {
   }
 
   // 5. Read back; a file that is gone or unreadable leaves the document as it was.
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const std::optional<QByteArray> read_back = ReadBack(path);
+  if (!read_back) {
     prompter_->Ask(this, QStringLiteral("CreateFile failed."), Prompter::Buttons::Ok,
                    Prompter::Icon::Error);
     return;
   }
-  const QByteArray back = file.readAll();
-  file.close();
+  const QByteArray& back = *read_back;
   // 6. Too short, or UTF-16 of an odd length: the document stays and the file is kept.
   std::u16string edited;
   if (back.size() < 3) return;

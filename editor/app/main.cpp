@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QIcon>
 
+#include "common/file_io.h"
 #include "common/program_info.h"
 #include "editor/app/candidates.h"
 #include "editor/app/main_window.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
           "too. orvi-cli converts and notates ruby markup from the command line.\n")) {
     return 0;
   }
+  // A save interrupted by a signal leaves no temporary file beside its destination.
+  common::RemoveTemporariesOnEndingSignals();
   QApplication app(argc, argv);
   orvi::InitResources();
   app.setWindowIcon(QIcon(QStringLiteral(":/orvi/orvi.png")));

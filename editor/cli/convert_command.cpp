@@ -1,8 +1,5 @@
 #include "editor/cli/convert_command.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -70,64 +67,12 @@ bool Lookup(const std::pair<const char*, Enum> (&names)[N], const std::string& o
   return false;
 }
 
-// The temporary file being written, removed by the handler of SIGINT and SIGTERM so that an
-// interrupted run leaves nothing behind. Only async-signal-safe calls touch it there.
-char g_temp_path[PATH_MAX + 16];
-volatile std::sig_atomic_t g_temp_exists = 0;
-
-extern "C" void RemoveTemporaryAndDie(int signal_number) {
-  if (g_temp_exists) ::unlink(g_temp_path);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-// Holds SIGINT and SIGTERM back while the temporary file is being created or moved into
-// place, so that the handler never sees it half made or already renamed.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    ::sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-void InstallRemovalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = RemoveTemporaryAndDie;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM}) {
-    struct sigaction previous {};
-    // A signal the caller ignores (a run in the background of a shell) stays ignored.
-    if (::sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-      continue;
-    }
-    ::sigaction(signal_number, &action, nullptr);
-  }
-}
-
 }  // namespace
 
-OutputStream::~OutputStream() {
-  if (direct_fd_ >= 0) {
-    ::close(direct_fd_);
-  } else if (to_file_) {
-    SignalsHeld held;
-    file_.Abandon();  // an unfinished write
-    g_temp_exists = 0;
-  }
-}
+OutputStream::~OutputStream() = default;  // the file layer removes an unfinished write
 
-bool OutputStream::Fail(int saved, std::string& error) {
-  error = "cannot write " + name_ + ": " + std::strerror(saved);
+bool OutputStream::Fail(const common::SafeWriteResult& result, std::string& error) {
+  error = "cannot write " + name_ + ": " + common::WriteFailureReason(result);
   return false;
 }
 
@@ -141,57 +86,23 @@ bool OutputStream::Open(const ConvertOptions& options, std::string& error) {
     return true;
   }
   name_ = options.output_path;
-  // Devices and pipes cannot be replaced by a new file: they are written where they are.
-  struct stat target {};
-  if (::stat(options.output_path.c_str(), &target) == 0 &&
-      (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode))) {
-    direct_fd_ = ::open(options.output_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (direct_fd_ < 0) return Fail(errno, error);
-    bytes_ = "\xFF\xFE";
-    WriteDirect(direct_fd_);
-    return true;
-  }
-  InstallRemovalHandlers();
-  SignalsHeld held;
   const common::SafeWriteResult opened = file_.Open(options.output_path);
-  if (!opened.ok()) return Fail(opened.error_number, error);
-  const std::string& temp = file_.temporary_path();
-  if (temp.size() >= sizeof g_temp_path) {
-    file_.Abandon();
-    return Fail(ENAMETOOLONG, error);
-  }
-  std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
-  g_temp_exists = 1;
+  if (!opened.ok()) return Fail(opened, error);
   file_.Write("\xFF\xFE");
   return true;
 }
 
 void OutputStream::Write(std::u16string_view piece) {
-  if (errno_ != 0 || encode_failed_ || piece.empty()) return;
+  if (stdout_errno_ != 0 || encode_failed_ || piece.empty()) return;
   if (!common::EncodeText(to_file_ ? common::kCodePageUtf16Le : common::kCodePageUtf8, piece,
                           bytes_)) {
     encode_failed_ = true;
     return;
   }
-  if (direct_fd_ >= 0) {
-    WriteDirect(direct_fd_);
-  } else if (to_file_) {
+  if (to_file_) {
     file_.Write(bytes_);
   } else {
-    WriteDirect(STDOUT_FILENO);
-  }
-}
-
-void OutputStream::WriteDirect(int fd) {
-  if (errno_ != 0) return;
-  for (std::string_view rest = bytes_; !rest.empty();) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      errno_ = n < 0 ? errno : ENOSPC;
-      return;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
+    stdout_errno_ = common::WriteAll(STDOUT_FILENO, bytes_);
   }
 }
 
@@ -200,16 +111,13 @@ bool OutputStream::Finish(std::string& error) {
     error = "cannot encode the output as UTF-8";
     return false;
   }
-  if (direct_fd_ >= 0) {
-    const int fd = std::exchange(direct_fd_, -1);
-    if (::close(fd) != 0 && errno_ == 0 && errno != EINTR) errno_ = errno;
-    return errno_ == 0 || Fail(errno_, error);
+  if (!to_file_) {
+    if (stdout_errno_ == 0) return true;
+    error = "cannot write " + name_ + ": " + std::strerror(stdout_errno_);
+    return false;
   }
-  if (!to_file_) return errno_ == 0 || Fail(errno_, error);
-  SignalsHeld held;
   const common::SafeWriteResult committed = file_.Commit();
-  g_temp_exists = 0;
-  return committed.ok() || Fail(committed.error_number, error);
+  return committed.ok() || Fail(committed, error);
 }
 
 bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& options,

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/codepages.h"
-#include "common/safe_write.h"
+#include "common/file_io.h"
 #include "editor/core/compact_annotations.h"
 #include "editor/core/export_options.h"
 #include "editor/core/ruby_list.h"
@@ -72,14 +72,12 @@ std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
                             const ConvertOptions& options);
 
 // Writes the result as it is made: UTF-8 on standard output, or with an output path the file
-// that the Export dialog saves (FF FE, then UTF-16LE). A file is written as a temporary file
-// beside its destination and then moved over it, so a failed write leaves an existing file
-// untouched (common::ReplacingFile does it); SIGINT and SIGTERM remove the temporary
-// file. A destination that is a character device or a named pipe (/dev/null, /dev/stdout, a
-// FIFO) is written directly, in the file's format; a folder or any other kind of file is
-// refused. An output path that is a symbolic link writes the link's target, which keeps its
-// permissions. A failed write (a full disk, a
-// file size limit) is reported by Finish with the system's reason.
+// that the Export dialog saves (FF FE, then UTF-16LE), through common::ReplacingFile: an
+// existing file changes only once the whole output is written, links are followed, a device or
+// a named pipe (/dev/null, a FIFO) is written where it is, a folder, a write-protected file, a
+// loop of links and a dangling link are refused, and an interrupted run leaves no temporary
+// file. A failed write (a full disk, a file size limit) is reported by Finish with the
+// system's reason.
 class OutputStream {
  public:
   OutputStream() = default;
@@ -94,14 +92,12 @@ class OutputStream {
   bool Finish(std::string& error);
 
  private:
-  bool Fail(int saved, std::string& error);
-  void WriteDirect(int fd);
+  bool Fail(const common::SafeWriteResult& result, std::string& error);
 
   bool to_file_ = false;
-  int direct_fd_ = -1;  // an output path that is a device or a pipe, written in place
   std::string name_;  // as the user gave it
   common::ReplacingFile file_;
-  int errno_ = 0;  // of the first failed write to standard output, a device or a pipe
+  int stdout_errno_ = 0;  // of the first failed write to standard output
   bool encode_failed_ = false;
   std::string bytes_;
 };

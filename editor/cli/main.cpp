@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "editor/cli/convert_command.h"
 #include "editor/cli/notation_commands.h"
 
@@ -39,6 +40,9 @@ void PrintUsage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An interrupted write removes its temporary file; a signal ignored at the start (nohup)
+  // stays ignored.
+  common::RemoveTemporariesOnEndingSignals();
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0)) {
     PrintUsage(stdout);
     return orvi::cli::kExitOk;

@@ -7,11 +7,6 @@
 
 namespace orvi {
 
-// Reads a whole file. Answers false with the reason in words ("No such file or directory",
-// "it is a folder", "it is not a regular file") for anything that is not a readable regular
-// file; a folder, device or pipe is refused before it is read.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason);
-
 // How a file's text is stored, by its first two bytes: FF FE little-endian UTF-16, FE FF
 // big-endian UTF-16, anything else (also fewer than two bytes) text in some code page.
 enum class TextStorage { Utf16Le, Utf16Be, CodePage };

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs quenlite-cli over real files in a temporary folder and checks its exit status, its
 # status log and the files it writes.
-# Usage: cli_test.sh PATH_TO_QUENLITE_CLI
+# Usage: cli_test.sh PATH_TO_QUENLITE_CLI PATH_TO_HOLD_WRITES_LIBRARY
 set -uo pipefail
 cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mktemp -d)
+hold_writes=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export LC_ALL=C.UTF-8
@@ -229,19 +230,85 @@ for round in 1 2 3 4; do
   [ -z "$(ls -A race/out | grep '^\.')" ] || fail "race round $round: temporary files left"
 done
 
-# An interrupted batch removes the temporary file it was writing.
-mkdir sig && head -c 100000000 /dev/zero | tr '\0' 'a' >sig/big.txt
-"$cli" -q -d sig/out/ --to-cp utf-8 sig/big.txt </dev/null & pid=$!
-seen=0
-while kill -0 "$pid" 2>/dev/null; do  # builtins only: the file lives for a fraction of a second
-  if compgen -G 'sig/out/.quenlite-*' >/dev/null; then kill -TERM "$pid"; seen=1; break; fi
+# --exists overwrite keeps what is not a regular file what it is: a device or a named pipe is
+# written where it is, a link is followed, a dangling link and a loop are refused with a reason.
+mkdir kinds && printf 'x' >kinds/a.txt && mkfifo kinds/_quenlite_pipe.txt && printf 'x' >kinds/pipe.txt
+ln -s /dev/null kinds/_quenlite_null.txt && printf 'x' >kinds/null.txt
+ln -s nowhere/x.txt kinds/_quenlite_dangling.txt && printf 'x' >kinds/dangling.txt
+ln -s _quenlite_loop.txt kinds/_quenlite_loop.txt && printf 'x' >kinds/loop.txt
+[ "$(id -u)" -eq 0 ] && mknod kinds/_quenlite_a.txt c 1 3  # the null device, of our own making
+timeout 20 cat kinds/_quenlite_pipe.txt >kinds/from_pipe &
+reader=$!
+expect_status 1 "$cli" --exists overwrite -d kinds kinds/a.txt kinds/pipe.txt kinds/null.txt \
+  kinds/dangling.txt kinds/loop.txt
+wait "$reader"
+[ "$(cat kinds/from_pipe)" = x ] || fail "kinds: the pipe's reader got '$(cat kinds/from_pipe)'"
+[ -p kinds/_quenlite_pipe.txt ] || fail "kinds: the named pipe was replaced"
+[ -L kinds/_quenlite_null.txt ] && [ -c /dev/null ] || fail "kinds: the link to /dev/null was replaced"
+[ "$(id -u)" -ne 0 ] || [ -c kinds/_quenlite_a.txt ] || fail "kinds: the device node was replaced"
+[ "$(readlink kinds/_quenlite_dangling.txt)" = nowhere/x.txt ] || fail "kinds: dangling link replaced"
+[ -L kinds/_quenlite_loop.txt ] || fail "kinds: the loop was replaced"
+[ "$(grep -c '^  save dest. file: succeeded. (overwrite exist)$' out.txt)" -eq 3 ] ||
+  fail "kinds: not three overwritten: $(cat out.txt)"
+grep -qx '    Not writing through dangling symlink' out.txt || fail "kinds: dangling link: no reason"
+grep -qx '    Too many levels of symbolic links' out.txt || fail "kinds: loop: no reason"
+[ -z "$(ls -A kinds | grep '^\.')" ] || fail "kinds: left behind: $(ls -A kinds)"
+
+# Run as the super-user, an overwritten file keeps its owner and permissions, so that its owner
+# can still read it; a file whose write bits say no is not replaced, whoever runs the batch.
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir owned && printf 'x' >owned/a.txt && printf 'old' >owned/_quenlite_a.txt
+  chown 4242:4343 owned/_quenlite_a.txt && chmod 600 owned/_quenlite_a.txt
+  expect_status 0 "$cli" --exists overwrite owned/a.txt
+  [ "$(stat -c '%u:%g %a' owned/_quenlite_a.txt)" = '4242:4343 600' ] ||
+    fail "owner lost: $(stat -c '%u:%g %a' owned/_quenlite_a.txt)"
+fi
+mkdir protected && printf 'x' >protected/a.txt && printf 'old' >protected/_quenlite_a.txt
+chmod 444 protected/_quenlite_a.txt
+expect_status 1 "$cli" --exists overwrite protected/a.txt
+tail -n1 out.txt | grep -qx '    Permission denied' || fail "write-protected: $(tail -n2 out.txt)"
+expect_bytes protected/_quenlite_a.txt 6f6c64
+
+# Signals while a file is being written: the write is held (a preloaded library makes writes in
+# sig/out wait for the file "release") until the check has seen the temporary file and sent
+# the signal. Every ending signal removes it and ends the run by that signal.
+mkdir -p sig/src && for i in 1 2 3; do printf 'song %s' "$i" >"sig/src/s$i.txt"; done
+# run_held ARGS...: quenlite-cli in the background over sig/src into sig/out, writes held.
+run_held() {
+  rm -rf sig/out release && mkdir sig/out
+  OQ_HOLD_WRITES_IN="$work/sig/out" OQ_HOLD_UNTIL="$work/release" LD_PRELOAD="$hold_writes" \
+    "$@" -q -d sig/out sig/src </dev/null &
+  pid=$!
+  local end=$((SECONDS + 30))
+  until compgen -G 'sig/out/.[!.]*' >/dev/null; do
+    [ $SECONDS -lt $end ] && kill -0 "$pid" 2>/dev/null || return 1
+  done
+}
+for sig in INT TERM HUP QUIT; do
+  # A background job of a script ignores SIGINT and SIGQUIT unless told otherwise.
+  if ! run_held env --default-signal=INT,QUIT bash -c 'ulimit -c 0; exec "$0" "$@"' "$cli"; then
+    fail "SIG$sig: the temporary file was never seen"
+    touch release
+    wait "$pid"
+    continue
+  fi
+  kill -"$sig" "$pid"
+  { wait "$pid"; } 2>/dev/null; rc=$?
+  [ "$rc" -eq $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig: exit $rc"
+  [ -z "$(ls -A sig/out)" ] || fail "SIG$sig: left behind: $(ls -A sig/out)"
 done
-wait "$pid"; rc=$?
-if [ "$seen" -eq 1 ]; then
-  [ "$rc" -eq 143 ] || fail "SIGTERM: exit $rc"
-  [ -z "$(ls -A sig/out)" ] || fail "SIGTERM: left behind: $(ls -A sig/out)"
+# Started by nohup, a hang-up changes nothing: the batch writes every file.
+if run_held nohup "$cli"; then
+  kill -HUP "$pid"
+  touch release
+  { wait "$pid"; } 2>/dev/null; rc=$?
+  [ "$rc" -eq 0 ] || fail "nohup: a hang-up ended the batch with exit $rc"
+  [ "$(ls -A sig/out | tr '\n' ' ')" = "_quenlite_s1.txt _quenlite_s2.txt _quenlite_s3.txt " ] ||
+    fail "nohup: wrote $(ls -A sig/out)"
 else
-  echo "note: the temporary file was not seen in time; the SIGTERM check did not run"
+  fail "nohup: the temporary file was never seen"
+  touch release
+  wait "$pid"
 fi
 rm -rf sig
 

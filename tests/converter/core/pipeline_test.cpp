@@ -24,29 +24,28 @@
 #include <string>
 #include <vector>
 
-// File systems without atomic no-replace renames or hard links (exFAT, some network shares)
-// are imitated by failing both calls as such a file system does, while this is set.
-static bool g_without_rename_or_link = false;
+#include "common/file_io.h"
+#include "tests/support/file_limits.h"
+#include "tests/support/no_rename_or_link.h"
 
-extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
-                         unsigned int flags) {
-  if (g_without_rename_or_link && flags != 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  using Real = int (*)(int, const char*, int, const char*, unsigned int);
-  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "renameat2"));
-  return real(olddirfd, oldpath, newdirfd, newpath, flags);
-}
+using oq::testing::g_link_error;
+using oq::testing::g_rename_noreplace_error;
 
-extern "C" int link(const char* oldpath, const char* newpath) noexcept {
-  if (g_without_rename_or_link) {
-    errno = EPERM;
-    return -1;
+// While on, the files written to (as the system names them), so that a check can see that no
+// byte goes straight to a destination's final name.
+static bool g_record_writes = false;
+static std::set<std::string> g_written_files;
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  if (g_record_writes) {
+    char target[4096];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+    if (n > 0) g_written_files.insert(std::string(target, static_cast<std::size_t>(n)));
   }
-  using Real = int (*)(const char*, const char*);
-  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "link"));
-  return real(oldpath, newpath);
+  using Real = ssize_t (*)(int, const void*, size_t);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "write"));
+  return real(fd, data, size);
 }
 
 namespace fs = std::filesystem;
@@ -518,10 +517,9 @@ TEST_F(PipelineTest, DestinationsThatCannotBeWrittenFailAndLeaveNothingBehind) {
   EXPECT_EQ(Read("dst/_quenlite_a.txt"), "old");
 }
 
+// A file whose write bits say no is not replaced, even by the super-user; a folder that may not
+// be written gets nothing (the super-user is made to obey its permission bits).
 TEST_F(PipelineTest, ReadOnlyDestinationsAreNotWritten) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "running as root: permission bits do not stop root from writing";
-  }
   Write("src/a.txt", "new");
   Write("dst/_quenlite_a.txt", "old");
   ::chmod(Path("dst/_quenlite_a.txt").c_str(), 0444);
@@ -530,14 +528,43 @@ TEST_F(PipelineTest, ReadOnlyDestinationsAreNotWritten) {
   EXPECT_EQ(log_.lines[6], kUnknown);
   EXPECT_EQ(log_.lines[7], "    Permission denied");
   EXPECT_EQ(Read("dst/_quenlite_a.txt"), "old");
+  EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_a.txt"));
 
   log_.lines.clear();
   fs::create_directories(Path("ro"));
   ::chmod(Path("ro").c_str(), 0555);
+  oq::testing::ObeyPermissions obey;
   Run(Files({"a.txt"}, "ro/"));
   EXPECT_EQ(log_.lines[6], kUnknown);
   EXPECT_EQ(log_.lines[7], "    Permission denied");
   EXPECT_TRUE(Names("ro").empty());
+}
+
+// An overwritten file keeps its permissions, and its owner and group where the system allows
+// (run as the super-user: a file of another user stays that user's, readable by its owner).
+TEST_F(PipelineTest, OverwritingKeepsPermissionsOwnerAndGroup) {
+  Write("src/a.txt", "new");
+  Write("dst/_quenlite_a.txt", "old");
+  const std::string dest = Path("dst/_quenlite_a.txt");
+  ASSERT_EQ(::chmod(dest.c_str(), 0604), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(dest.c_str(), 4242, 4343), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(dest.c_str(), &before), 0);
+  question_.answers = {Answer(SaveChoice::Overwrite)};
+  Run(Files({"a.txt"}));
+  EXPECT_EQ(log_.lines.back(), kOverwritten);
+  EXPECT_EQ(Read("dst/_quenlite_a.txt"), "new");
+  struct stat after {};
+  ASSERT_EQ(::stat(dest.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  if (root) {
+    EXPECT_EQ(after.st_uid, 4242u);
+  }
 }
 
 // A write that stops short (here: the file size limit) leaves the old file as it was and no
@@ -699,40 +726,44 @@ TEST_F(PipelineTest, ANewNameTakenMeanwhileIsAskedAboutAgain) {
 }
 
 // A batch killed while writing leaves nothing under the destination's name, so that the next
-// run does not take a cut file for a finished one; with the signal handled, the temporary
-// file goes too.
+// run does not take a cut file for a finished one, also where the file system can neither
+// rename without replacing nor link; with the signal handled, the temporary file goes too.
 TEST_F(PipelineTest, AKilledWriteLeavesNoFileUnderTheFinalName) {
   Write("src/a.txt", std::string(256 * 1024, 'x'));
   fs::create_directories(Path("dst"));
-  for (const bool handled : {false, true}) {
-    for (const std::string& name : Names("dst")) fs::remove(Path("dst/" + name));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      struct rlimit limited {};
-      limited.rlim_cur = limited.rlim_max = 64 * 1024;
-      ::setrlimit(RLIMIT_FSIZE, &limited);
-      if (handled) {
-        std::signal(SIGXFSZ, [](int) {
-          quenlite::RemovePendingTemporaryFile();
-          ::_exit(3);
-        });
-      } else {
-        std::signal(SIGXFSZ, SIG_DFL);
+  for (const int unsupported : {0, ENOSYS}) {
+    for (const bool handled : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "unsupported " << unsupported << ", handled " << handled);
+      for (const std::string& name : Names("dst")) fs::remove(Path("dst/" + name));
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        g_rename_noreplace_error = g_link_error = unsupported;
+        struct rlimit limited {};
+        limited.rlim_cur = limited.rlim_max = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        if (handled) {
+          std::signal(SIGXFSZ, [](int) {
+            common::RemoveTemporaryFiles();
+            ::_exit(3);
+          });
+        } else {
+          std::signal(SIGXFSZ, SIG_DFL);
+        }
+        Run(Files({"a.txt"}));
+        ::_exit(0);  // not reached: the write is stopped by the signal
       }
-      Run(Files({"a.txt"}));
-      ::_exit(0);  // not reached: the write is stopped by the signal
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (handled) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
-      EXPECT_TRUE(Names("dst").empty());
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
-      const std::vector<std::string> left = Names("dst");
-      ASSERT_EQ(left.size(), 1u);
-      EXPECT_EQ(left[0].rfind(".quenlite-", 0), 0u) << left[0];
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      if (handled) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+        EXPECT_TRUE(Names("dst").empty());
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+        const std::vector<std::string> left = Names("dst");
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].rfind("._quenlite_a.txt.", 0), 0u) << left[0];
+      }
     }
   }
   // The next run writes the file: nothing stands in its way.
@@ -741,21 +772,40 @@ TEST_F(PipelineTest, AKilledWriteLeavesNoFileUnderTheFinalName) {
   EXPECT_EQ(Read("dst/_quenlite_a.txt").size(), 256u * 1024);
 }
 
-// Where the file system can neither rename without replacing nor link, new files are created
-// in place, still without replacing anything.
+// Where the file system can neither rename without replacing nor link (each error by which a
+// file system says so), new files are still written through a temporary file (no byte goes
+// straight under the final name, where a killed batch would leave it cut), without replacing
+// anything.
 TEST_F(PipelineTest, FileSystemsWithoutRenameOrLinkStillReplaceNothing) {
-  Write("src/a.txt", "new-a");
-  Write("src/b.txt", "new-b");
-  Write("dst/_quenlite_b.txt", "old-b");
-  question_.answers = {Answer(SaveChoice::Rename, false, Path("dst/b2.txt"))};
-  g_without_rename_or_link = true;
-  const BatchSummary summary = Run(Files({"a.txt", "b.txt"}));
-  g_without_rename_or_link = false;
-  EXPECT_EQ(summary.written, 2);
-  EXPECT_EQ(Read("dst/_quenlite_a.txt"), "new-a");
-  EXPECT_EQ(Read("dst/_quenlite_b.txt"), "old-b");
-  EXPECT_EQ(Read("dst/b2.txt"), "new-b");
-  EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_a.txt", "_quenlite_b.txt", "b2.txt"));
+  const std::pair<int, int> file_systems[] = {
+      {EINVAL, EPERM}, {ENOSYS, ENOSYS}, {EOPNOTSUPP, EOPNOTSUPP}, {EINVAL, EXDEV}};
+  for (const auto& [rename_error, link_error] : file_systems) {
+    SCOPED_TRACE(testing::Message() << "renameat2 " << rename_error << ", link " << link_error);
+    fs::remove_all(Path("dst"));
+    Write("src/a.txt", "new-a");
+    Write("src/b.txt", "new-b");
+    Write("dst/_quenlite_b.txt", "old-b");
+    question_.answers = {Answer(SaveChoice::Rename, false, Path("dst/b2.txt"))};
+    g_rename_noreplace_error = rename_error;
+    g_link_error = link_error;
+    g_written_files.clear();
+    g_record_writes = true;
+    const BatchSummary summary = Run(Files({"a.txt", "b.txt"}));
+    g_record_writes = false;
+    g_rename_noreplace_error = g_link_error = 0;
+    int seen = 0;  // the batch's writes the recording saw
+    for (const std::string& written : g_written_files) {
+      if (written.rfind(Path("dst/"), 0) != 0) continue;
+      ++seen;
+      EXPECT_EQ(written.substr(Path("dst/").size(), 1), ".") << written;
+    }
+    EXPECT_GE(seen, 2);
+    EXPECT_EQ(summary.written, 2);
+    EXPECT_EQ(Read("dst/_quenlite_a.txt"), "new-a");
+    EXPECT_EQ(Read("dst/_quenlite_b.txt"), "old-b");
+    EXPECT_EQ(Read("dst/b2.txt"), "new-b");
+    EXPECT_THAT(Names("dst"), ElementsAre("_quenlite_a.txt", "_quenlite_b.txt", "b2.txt"));
+  }
 }
 
 // A batch whose destination is its source folder: a result whose name is that of a source not

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end checks of `orvi-cli convert`: exact output bytes, encodings, files and exit codes.
-# Usage: convert_test.sh PATH/TO/orvi-cli
+# Usage: convert_test.sh PATH/TO/orvi-cli PATH/TO/HOLD_WRITES_LIBRARY
 set -u
 cli=$(realpath "$1")
-work=$(mktemp -d)
+hold_writes=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
@@ -194,9 +195,19 @@ ln -s real/new.htm "$work/dangling.htm"
 [ -L "$work/link.htm" ] || fail "-o replaced the link itself"
 cmp -s "$work/want16" "$work/real/target.htm" || fail "-o through a link: target not written"
 [ "$(stat -c %a "$work/real/target.htm")" = 600 ] || fail "-o changed the target's permissions"
-"$cli" convert --to verify -o "$work/dangling.htm" <"$work/in" || fail "-o through a dangling link"
-[ -L "$work/dangling.htm" ] && cmp -s "$work/want16" "$work/real/new.htm" ||
-  fail "-o through a dangling link: target not written"
+# A link to nothing is not written through (as cp refuses it), and stays as it was.
+expect_exit "-o a dangling link" 1 "cannot write .*dangling.htm: Not writing through dangling symlink" \
+  convert -o "$work/dangling.htm"
+[ "$(readlink "$work/dangling.htm")" = real/new.htm ] && [ ! -e "$work/real/new.htm" ] ||
+  fail "-o a dangling link: changed"
+
+# A file whose write bits say no is left as it is, also by the super-user and in a folder that
+# may be written.
+printf 'kept' >"$work/protected.htm"
+chmod 444 "$work/protected.htm"
+expect_exit "-o a write-protected file" 1 "cannot write .*protected.htm: Permission denied" \
+  convert -o "$work/protected.htm"
+[ "$(cat "$work/protected.htm")" = kept ] || fail "-o a write-protected file: changed"
 
 ln -s loop2 "$work/loop1"
 ln -s loop1 "$work/loop2"
@@ -247,33 +258,49 @@ rc=$?
 [ $rc -eq 1 ] && grep -q "not enough memory" "$work/stderr" ||
   fail "out of memory: exit $rc: $(head -c 300 "$work/stderr")"
 
-# SIGTERM and SIGINT while the output is written remove the temporary file. The write must be
-# caught in progress: the input grows until it is.
-caught=0
-size=4000000
-for attempt in 1 2 3 4 5 6; do
-  awk -v n=$((size / 40)) 'BEGIN { for (i = 0; i < n; i++) printf "漢字(かんじ)と平仮名のabc\n" }' \
-    >"$work/long"
-  for sig in TERM INT; do
-    rm -f "$work"/sig.htm* "$work"/.sig.htm*
-    # A background job of a script ignores SIGINT unless told otherwise.
-    env --default-signal=INT "$cli" convert --to html -o "$work/sig.htm" "$work/long" 2>/dev/null &
-    pid=$!
-    while kill -0 $pid 2>/dev/null && ! compgen -G "$work/.sig.htm.*" >/dev/null; do :; done
-    kill -$sig $pid 2>/dev/null
-    wait $pid
-    rc=$?
-    # On a busy machine the signal can come after the finished file was moved into place;
-    # that run did not catch the write in progress. A temporary file must never be left.
-    compgen -G "$work/.sig.htm*" >/dev/null && fail "SIG$sig left $(ls -A "$work" | grep sig.htm)"
-    if [ $rc -gt 128 ] && ! compgen -G "$work/sig.htm*" >/dev/null; then
-      caught=$((caught + 1))
-    fi
+# Every ending signal while the output is written removes the temporary file and ends the run
+# by that signal. The write is held (a preloaded library makes writes into $work/held wait for
+# $work/release) until the check has seen the temporary file and sent the signal.
+mkdir "$work/held"
+printf '漢字(かんじ)\n' >"$work/short"
+# run_held COMMAND...: orvi-cli in the background writing $work/held/sig.htm, its writes held.
+run_held() {
+  rm -rf "$work/held"/* "$work/held"/.[!.]* "$work/release"
+  OQ_HOLD_WRITES_IN="$work/held" OQ_HOLD_UNTIL="$work/release" LD_PRELOAD="$hold_writes" \
+    "$@" convert --to html -o "$work/held/sig.htm" "$work/short" 2>/dev/null &
+  pid=$!
+  local end=$((SECONDS + 30))
+  until compgen -G "$work/held/.[!.]*" >/dev/null; do
+    [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null || return 1
   done
-  [ $caught -ge 2 ] && break
-  size=$((size * 2))
+}
+for sig in INT TERM HUP QUIT; do
+  # A background job of a script ignores SIGINT and SIGQUIT unless told otherwise.
+  if ! run_held env --default-signal=INT,QUIT bash -c 'ulimit -c 0; exec "$0" "$@"' "$cli"; then
+    fail "SIG$sig: the temporary file was never seen"
+    touch "$work/release"
+    wait $pid
+    continue
+  fi
+  kill -$sig $pid
+  { wait $pid; } 2>/dev/null
+  rc=$?
+  [ $rc -eq $((128 + $(kill -l $sig))) ] || fail "SIG$sig: exit $rc"
+  [ -z "$(ls -A "$work/held")" ] || fail "SIG$sig left $(ls -A "$work/held")"
 done
-[ $caught -ge 2 ] || fail "signals: the write was never caught in progress"
+# Started by nohup, a hang-up changes nothing: the output is written.
+if run_held nohup "$cli"; then
+  kill -HUP $pid
+  touch "$work/release"
+  wait $pid
+  rc=$?
+  [ $rc -eq 0 ] && [ "$(ls -A "$work/held")" = sig.htm ] ||
+    fail "nohup: exit $rc, wrote $(ls -A "$work/held")"
+else
+  fail "nohup: the temporary file was never seen"
+  touch "$work/release"
+  wait $pid
+fi
 
 expect_exit "unknown option" 2 "unknown option" convert --bogus
 expect_exit "bad --to" 2 "unknown value" convert --to xml

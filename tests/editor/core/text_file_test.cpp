@@ -57,28 +57,5 @@ TEST(TextFileTest, SavedTextIsUtf16LeWithSignature) {
   EXPECT_EQ(EncodeSavedText(u""), "\xFF\xFE"s);
 }
 
-TEST(TextFileTest, ReadingRefusesWhatIsNotARegularFile) {
-  char pattern[] = "/tmp/text_file_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  std::ofstream(dir / "a.txt", std::ios::binary) << "x\0y"s;
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-
-  std::string bytes, reason;
-  EXPECT_TRUE(ReadWholeFile(dir / "a.txt", bytes, reason));
-  EXPECT_EQ(bytes, "x\0y"s);
-  const std::pair<std::string, std::string> refused[] = {
-      {dir / "missing.txt", "No such file or directory"},
-      {dir, "it is a folder"},
-      {dir / "pipe", "it is not a regular file"},  // and it does not wait for a writer
-      {"/dev/null", "it is not a regular file"},
-  };
-  for (const auto& [path, why] : refused) {
-    EXPECT_FALSE(ReadWholeFile(path, bytes, reason)) << path;
-    EXPECT_EQ(reason, why) << path;
-  }
-  std::filesystem::remove_all(dir);
-}
-
 }  // namespace
 }  // namespace orvi
