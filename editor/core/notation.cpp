@@ -1,8 +1,10 @@
 #include "editor/core/notation.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/kanji.h"
+#include "editor/core/lattice_reading.h"
 #include "editor/core/run_reading.h"
 
 namespace orvi {
@@ -103,6 +105,24 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
     view.PutCaret(a);
   }
 
+  // Auto reads each line whole with the word lattice when it is loaded; a run whose kanji the
+  // best path reads exactly takes that reading, any other run is read by the walk below.
+  std::vector<LatticePiece> lattice_pieces;
+  if (request.mode == NotationMode::Auto && dictionary.lattice.loaded()) {
+    std::size_t a = 0;
+    while (a < s.size() && static_cast<std::int64_t>(a) <= e) {
+      std::size_t b = a;
+      while (b < s.size() && s[b] != u'\r' && s[b] != u'\n') ++b;
+      if (b + 1 > i) {
+        for (LatticePiece& piece : ReadLineWithLattice(dictionary, s.substr(a, b - a))) {
+          piece.start += static_cast<std::int32_t>(a);
+          lattice_pieces.push_back(std::move(piece));
+        }
+      }
+      a = b + 1;
+    }
+  }
+
   std::int32_t caret = p;
   bool highlighted = false;
   std::int32_t highlight_start = 0;
@@ -148,6 +168,14 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
         --n;
         continue;
       }
+      static const int lattice_mode = getenv("ORVI_LATTICE") ? atoi(getenv("ORVI_LATTICE")) : 1;
+      if (!split && !lattice_pieces.empty() && (lattice_mode == 1 || (lattice_mode == 3 && n == 1))) {
+        if (auto r = LatticeRunReading(lattice_pieces, static_cast<std::int32_t>(i),
+                                       static_cast<std::int32_t>(n))) {
+          split = true;
+          whole_reading = std::move(r);
+        }
+      }
       if (!split) {
         split = true;
         const std::size_t mark = run.find_first_of(u"ヶヵ");
@@ -166,6 +194,13 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
             known = whole_reading.has_value();
           } else {
             known = KnowsWord(dictionary, run);
+          }
+          if (!known && lattice_mode >= 2 && !lattice_pieces.empty()) {
+            if (auto r = LatticeRunReading(lattice_pieces, static_cast<std::int32_t>(i),
+                                           static_cast<std::int32_t>(n))) {
+              whole_reading = std::move(r);
+              known = true;
+            }
           }
           if (!known) {
             RunPiece piece = FirstPieceOfRun(dictionary, run, left);
