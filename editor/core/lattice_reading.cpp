@@ -253,7 +253,21 @@ struct Node {
   std::int64_t total = 0;
   std::int32_t previous = -1;
   std::int32_t word = -1;  // lexicon word, or -1 for an unknown word
+  // The last kana of the reading when the word ends in a kanji and the lexicon writes some word
+  // as this one's surface followed by that kana (冠 かんむり: 冠り), else 0.
+  char16_t tail = 0;
 };
+
+// What a word costs more when it starts with the `tail` of the word before it: that kana is
+// then most likely the kanji's okurigana, read twice (冠 かんむり + り, 顕 あらわ + わした).
+constexpr std::int64_t kDoubledKanaCost = 6000;
+
+bool IsPrefix(const WordLattice& lattice, std::uint64_t h) {
+  const std::size_t mask = lattice.slots.size() - 1;
+  std::size_t slot = SlotOf(h, mask);
+  while (lattice.slots[slot].first != -1 && lattice.slots[slot].key != h) slot = (slot + 1) & mask;
+  return lattice.slots[slot].first != -1;
+}
 
 // Appends the pieces of a word of the path: the kanji runs of its surface with the readings of
 // the word, one per run.
@@ -359,18 +373,29 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   const std::size_t mask = lattice.slots.size() - 1;
 
   auto add = [&](std::int32_t start, std::int32_t end, std::uint16_t left, std::uint16_t right,
-                 std::int32_t cost, std::int32_t word) {
+                 std::int32_t cost, std::int32_t word, std::uint64_t h_of_word) {
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     std::int32_t previous = -1;
+    const char16_t first = line[static_cast<std::size_t>(start)];
     for (const std::int32_t k : ending[static_cast<std::size_t>(start)]) {
       const Node& before = nodes[static_cast<std::size_t>(k)];
-      const std::int64_t total = before.total + lattice.Connection(before.right, left);
+      std::int64_t total = before.total + lattice.Connection(before.right, left);
+      if (before.tail == first) total += kDoubledKanaCost;
       if (total < best) {
         best = total;
         previous = k;
       }
     }
-    Node node{start, end, left, right, cost, best + cost, previous, word};
+    Node node{start, end, left, right, cost, best + cost, previous, word, 0};
+    if (word >= 0 && end < n) {
+      const auto& w = lattice.words[static_cast<std::size_t>(word)];
+      const char16_t last = w.readings_length > 0 ? lattice.pool[w.readings + w.readings_length - 1u] : 0;
+      if (last != 0 && last != u'?' && last == line[static_cast<std::size_t>(end)] &&
+          IsRunChar(lattice.pool[w.surface + w.surface_length - 1u]) &&
+          IsPrefix(lattice, HashStep(h_of_word, last))) {
+        node.tail = last;
+      }
+    }
     ending[static_cast<std::size_t>(end)].push_back(static_cast<std::int32_t>(nodes.size()));
     nodes.push_back(node);
   };
@@ -393,7 +418,7 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
       }
       for (std::int32_t w = s.first; w < s.first + s.count; ++w) {
         const auto& word = lattice.words[static_cast<std::size_t>(w)];
-        add(i, k + 1, word.left, word.right, word.cost, w);
+        add(i, k + 1, word.left, word.right, word.cost, w, h);
       }
       found = true;
     }
@@ -412,7 +437,7 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     }
     if (count == 0) lengths[count++] = 1;
     for (int l = 0; l < count; ++l) {
-      for (const auto& u : entries) add(i, i + lengths[l], u.left, u.right, u.cost, -1);
+      for (const auto& u : entries) add(i, i + lengths[l], u.left, u.right, u.cost, -1, 0);
     }
   }
 
