@@ -260,7 +260,7 @@ struct Node {
 
 // What a word costs more when it starts with the `tail` of the word before it: that kana is
 // then most likely the kanji's okurigana, read twice (冠 かんむり + り, 顕 あらわ + わした).
-constexpr std::int64_t kDoubledKanaCost = 6000;
+constexpr std::int64_t kDoubledKanaCost = 3000;
 
 bool IsPrefix(const WordLattice& lattice, std::uint64_t h) {
   const std::size_t mask = lattice.slots.size() - 1;

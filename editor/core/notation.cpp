@@ -1,7 +1,6 @@
 #include "editor/core/notation.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "common/kanji.h"
 #include "editor/core/lattice_reading.h"
@@ -168,8 +167,7 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
         --n;
         continue;
       }
-      static const int lattice_mode = getenv("ORVI_LATTICE") ? atoi(getenv("ORVI_LATTICE")) : 1;
-      if (!split && !lattice_pieces.empty() && (lattice_mode == 1 || (lattice_mode == 3 && n == 1))) {
+      if (!split && !lattice_pieces.empty()) {
         if (auto r = LatticeRunReading(lattice_pieces, static_cast<std::int32_t>(i),
                                        static_cast<std::int32_t>(n))) {
           split = true;
@@ -194,13 +192,6 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
             known = whole_reading.has_value();
           } else {
             known = KnowsWord(dictionary, run);
-          }
-          if (!known && lattice_mode >= 2 && !lattice_pieces.empty()) {
-            if (auto r = LatticeRunReading(lattice_pieces, static_cast<std::int32_t>(i),
-                                           static_cast<std::int32_t>(n))) {
-              whole_reading = std::move(r);
-              known = true;
-            }
           }
           if (!known) {
             RunPiece piece = FirstPieceOfRun(dictionary, run, left);
