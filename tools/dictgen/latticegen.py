@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Builds the word lattice tables of Auto notation from the MeCab IPA dictionary.
 
-    latticegen.py --ipadic DIR --out DIR [--counts FILE.xz --sentences FILE.xz --holdout N]
-                  [--packer PROGRAM]
+    latticegen.py --ipadic DIR --out DIR [--unidic LEX.csv]
+                  [--counts FILE.xz --sentences FILE.xz --holdout N] [--packer PROGRAM]
 
 Writes into --out:
   lattice_words.txt    UTF-16LE text: a header line "lattice UNKNOWN WORDS", then UNKNOWN
@@ -19,6 +19,12 @@ that okurigana is never part of a kanji run's reading (取り扱い: と|あつ�
 no readings; a word whose kana does not align has the reading "?" (it still cuts the text,
 but gives no reading). Entries that differ only in their features are merged, keeping the
 lowest cost.
+
+With --unidic, the words of the UniDic lexicon that the IPA dictionary lacks join it: nouns
+written in kanji alone with the IPA context id of their part of speech, and the inflected
+forms of verbs and adjectives written with kanji and kana with the IPA ids that the forms both
+lexicons hold most often have for the same UniDic inflection (踠く, 冠り). Their own word cost
+is kept (at least UNIDIC_MIN_COST).
 
 With --counts, the ruby counts of published literature (base, reading, count, works) adjust
 the cost of words that are a bare kanji run: each reading of a base gets
@@ -42,7 +48,7 @@ import subprocess
 import sys
 
 NOUN_ID = 1285          # the lexicon's common-noun context id
-LITERATURE_WEIGHT = 700  # cost units per nat of the reading's share in literature
+LITERATURE_WEIGHT = 400  # cost units per nat of the reading's share in literature
 SMOOTHING = 1.0          # added to every reading's count
 MIN_COUNT = 3            # a base read fewer times in all adds nothing
 MIN_NEW_COUNT = 5
@@ -135,22 +141,16 @@ UNIDIC_OFFSET = 0       # added to a UniDic word's own cost
 UNIDIC_MIN_COST = 2000
 
 
-UNIDIC_PREFERENCE_CAP = 0
-
-
 def read_unidic(path, words):
-    """Adds the UniDic nouns written in kanji alone whose surface the IPA dictionary lacks,
-    with the IPA context id of their part of speech; and makes an IPA word written in kanji
-    alone dearer by how much dearer UniDic's cheapest word with its reading is than UniDic's
-    cheapest word with that surface (at most UNIDIC_PREFERENCE_CAP, which a reading UniDic
-    never gives the surface costs)."""
+    """Adds the UniDic words whose surface the IPA dictionary lacks: nouns and adjectival nouns
+    written in kanji alone, with the IPA context id of their part of speech, and inflected
+    verbs and adjectives written with kanji and kana (see below)."""
     import csv
     known = {key[0] for key in words}
     ipa_ids = {}
     for (surface, aligned, left, right) in words:
         ipa_ids.setdefault((surface, aligned), set()).add((left, right))
     added = {}
-    best = {}
     # Inflected words (verbs, adjectives) written with kanji and kana take the IPA ids that the
     # words both lexicons hold most often have for the same UniDic inflection.
     inflection_votes = {}
@@ -176,10 +176,6 @@ def read_unidic(path, words):
                 continue
             if not all(is_kanji(c) for c in surface) or len(surface) > 12:
                 continue
-            if row[24] not in ("", "*"):
-                per = best.setdefault(surface, {})
-                reading = to_hiragana(row[24])
-                per[reading] = min(per.get(reading, 1 << 30), int(row[3]))
             if surface in known:
                 continue
             pos = tuple(row[4:8])
@@ -195,17 +191,6 @@ def read_unidic(path, words):
             key = (surface, reading, ident, ident)
             if key not in added or cost < added[key]:
                 added[key] = cost
-    preferred = 0
-    if UNIDIC_PREFERENCE_CAP:
-        for key in list(words):
-            per = best.get(key[0])
-            if not per or key[1] in ("", "?") or "|" in key[1] or key in added:
-                continue
-            lowest = min(per.values())
-            extra = min(UNIDIC_PREFERENCE_CAP, per.get(key[1], 1 << 30) - lowest)
-            if extra > 0:
-                words[key] += extra
-                preferred += 1
     for surface, aligned, kind, cost in inflected:
         votes = inflection_votes.get(kind)
         if not votes:
@@ -216,35 +201,7 @@ def read_unidic(path, words):
         if key not in added or cost < added[key]:
             added[key] = cost
     words.update(added)
-    return len(added), preferred
-
-
-EDICT_PENALTY = 1500
-
-
-def apply_edict(path, words):
-    """A word of two kanji or more and no kana, whose surface EDICT marks common ("(P)") with some
-    readings, costs EDICT_PENALTY more with any other reading (日本: にほん, not にっぽん)."""
-    common = {}
-    with open(path, encoding="euc_jp", errors="replace") as f:
-        for line in f:
-            head = line.partition(" /")[0]
-            if "/(P)/" not in line or " [" not in head:
-                continue
-            surface, _, reading = head.partition(" [")
-            for headword in surface.split(";"):
-                headword = headword.split("(")[0]
-                if len(headword) > 1 and all(is_kanji(c) for c in headword):
-                    for r in reading.rstrip("]").split(";"):
-                        if "(P)" in r or ";" not in reading:
-                            common.setdefault(headword, set()).add(r.split("(")[0])
-    changed = 0
-    for key in list(words):
-        readings = common.get(key[0])
-        if readings and key[1] not in ("", "?") and "|" not in key[1] and key[1] not in readings:
-            words[key] += EDICT_PENALTY
-            changed += 1
-    return changed
+    return len(added)
 
 
 RUBY_RE = re.compile(r"｜([^｜《》]+)《([^《》]*)》")
@@ -317,7 +274,6 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--ipadic", default="/usr/share/mecab/dic/ipadic")
     ap.add_argument("--unidic", help="UniDic lex.csv: its kanji nouns the IPA lacks are added")
-    ap.add_argument("--edict", help="EDICT: its common readings are preferred")
     ap.add_argument("--counts")
     ap.add_argument("--sentences")
     ap.add_argument("--holdout", type=int, default=0)
@@ -327,9 +283,7 @@ def main(argv=None):
 
     words = read_ipadic(args.ipadic)
     if args.unidic:
-        print("unidic: %d words added, %d re-costed" % read_unidic(args.unidic, words))
-    if args.edict:
-        print("edict: %d words re-costed" % apply_edict(args.edict, words))
+        print("unidic: %d words added" % read_unidic(args.unidic, words))
     if args.counts:
         counts = read_counts(args.counts, args.sentences, args.holdout)
         adjusted, added = apply_counts(words, counts)
