@@ -107,8 +107,10 @@ bool SplitFields(std::u16string_view line, std::u16string_view* fields, int n) {
 TableStatus BuildPrefixHash(WordLattice& lattice) {
   std::size_t prefixes = 0;
   for (const auto& w : lattice.words) prefixes += w.surface_length;
+  // Surfaces share most of their prefixes, so the distinct prefixes fill well under
+  // four fifths of this.
   std::size_t size = 1;
-  while (size < prefixes * 2) size <<= 1;
+  while (size <= prefixes + prefixes / 4) size <<= 1;  // always some empty slot
   lattice.slots.assign(size, {});
   const std::size_t mask = size - 1;
   auto find_or_add = [&](std::uint64_t h) -> WordLattice::Slot& {
@@ -253,6 +255,7 @@ struct Node {
   std::int64_t total = 0;
   std::int32_t previous = -1;
   std::int32_t word = -1;  // lexicon word, or -1 for an unknown word
+  std::int32_t next_ending = -1;  // the node that ended at `end` before this one
   // The last kana of the reading when the word ends in a kanji and the lexicon writes some word
   // as this one's surface followed by that kana (冠 かんむり: 冠り), else 0.
   char16_t tail = 0;
@@ -307,11 +310,19 @@ void AddUnknownPieces(const ReadingDictionary& dictionary, std::u16string_view l
     }
     std::int32_t m = k;
     std::optional<std::u16string> reading = std::u16string();
+    // The reading of the kanji before, which an iteration mark repeats: at the start of the
+    // word, that of a one-kanji piece right before it.
+    std::optional<std::u16string> before;
+    if (!pieces.empty() && pieces.back().length == 1 && pieces.back().start + 1 == k) {
+      before = pieces.back().reading;
+    }
     while (m < end && IsRunChar(line[static_cast<std::size_t>(m)])) {
       const char16_t left = m > 0 ? line[static_cast<std::size_t>(m) - 1] : 0;
       const char16_t right =
           static_cast<std::size_t>(m) + 1 < line.size() ? line[static_cast<std::size_t>(m) + 1] : 0;
-      const auto r = KanjiFallbackReading(dictionary, left, right, line[static_cast<std::size_t>(m)]);
+      const char16_t c = line[static_cast<std::size_t>(m)];
+      const auto r = c == u'々' ? before : KanjiFallbackReading(dictionary, left, right, c);
+      before = r;
       if (reading && r) {
         reading->append(*r);
       } else {
@@ -365,11 +376,14 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   std::vector<LatticePiece> pieces;
   if (!lattice.loaded() || line.empty()) return pieces;
   const auto n = static_cast<std::int32_t>(line.size());
-  std::vector<Node> nodes;
-  nodes.reserve(line.size() * 8);
-  std::vector<std::vector<std::int32_t>> ending(line.size() + 1);
+  // The nodes of the line and, per position, the last node ending there (each node links to
+  // the one that ended there before it); kept between lines so that a line allocates nothing.
+  thread_local std::vector<Node> nodes;
+  thread_local std::vector<std::int32_t> last_ending;
+  nodes.clear();
+  last_ending.assign(line.size() + 1, -1);
   nodes.push_back({});  // the start of the line: context id 0
-  ending[0].push_back(0);
+  last_ending[0] = 0;
   const std::size_t mask = lattice.slots.size() - 1;
 
   auto add = [&](std::int32_t start, std::int32_t end, std::uint16_t left, std::uint16_t right,
@@ -377,16 +391,18 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     std::int32_t previous = -1;
     const char16_t first = line[static_cast<std::size_t>(start)];
-    for (const std::int32_t k : ending[static_cast<std::size_t>(start)]) {
+    for (std::int32_t k = last_ending[static_cast<std::size_t>(start)]; k >= 0;
+         k = nodes[static_cast<std::size_t>(k)].next_ending) {
       const Node& before = nodes[static_cast<std::size_t>(k)];
       std::int64_t total = before.total + lattice.Connection(before.right, left);
       if (before.tail == first) total += kDoubledKanaCost;
-      if (total < best) {
+      if (total <= best) {  // on a tie the node that ended there first
         best = total;
         previous = k;
       }
     }
-    Node node{start, end, left, right, cost, best + cost, previous, word, 0};
+    Node node{start, end, left, right, cost, best + cost, previous, word,
+              last_ending[static_cast<std::size_t>(end)], 0};
     if (word >= 0 && end < n) {
       const auto& w = lattice.words[static_cast<std::size_t>(word)];
       const char16_t last = w.readings_length > 0 ? lattice.pool[w.readings + w.readings_length - 1u] : 0;
@@ -396,12 +412,12 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
         node.tail = last;
       }
     }
-    ending[static_cast<std::size_t>(end)].push_back(static_cast<std::int32_t>(nodes.size()));
+    last_ending[static_cast<std::size_t>(end)] = static_cast<std::int32_t>(nodes.size());
     nodes.push_back(node);
   };
 
   for (std::int32_t i = 0; i < n; ++i) {
-    if (ending[static_cast<std::size_t>(i)].empty()) continue;
+    if (last_ending[static_cast<std::size_t>(i)] < 0) continue;
     bool found = false;
     std::uint64_t h = kHashSeed;
     for (std::int32_t k = i; k < n && static_cast<std::size_t>(k - i) < lattice.longest; ++k) {
@@ -444,10 +460,11 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   // The end of the line: context id 0.
   std::int64_t best = std::numeric_limits<std::int64_t>::max();
   std::int32_t last = -1;
-  for (const std::int32_t k : ending[line.size()]) {
+  for (std::int32_t k = last_ending[line.size()]; k >= 0;
+       k = nodes[static_cast<std::size_t>(k)].next_ending) {
     const Node& before = nodes[static_cast<std::size_t>(k)];
     const std::int64_t total = before.total + lattice.Connection(before.right, 0);
-    if (total < best) {
+    if (total <= best) {  // on a tie the node that ended there first
       best = total;
       last = k;
     }
@@ -481,6 +498,18 @@ std::optional<std::u16string> LatticeRunReading(const std::vector<LatticePiece>&
   }
   if (at != start + length) return std::nullopt;
   return out;
+}
+
+std::int32_t LatticeCoveredLength(const std::vector<LatticePiece>& pieces, std::int32_t start,
+                                  std::int32_t length) {
+  auto it = std::lower_bound(pieces.begin(), pieces.end(), start,
+                             [](const LatticePiece& p, std::int32_t s) { return p.start < s; });
+  std::int32_t at = start;
+  while (it != pieces.end() && it->start == at && it->reading && at + it->length <= start + length) {
+    at += it->length;
+    ++it;
+  }
+  return at - start;
 }
 
 }  // namespace orvi

@@ -39,4 +39,10 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
 std::optional<std::u16string> LatticeRunReading(const std::vector<LatticePiece>& pieces,
                                                 std::int32_t start, std::int32_t length);
 
+// The length of the longest stretch [start, start + m), m <= length, that the pieces cover
+// exactly, each with a reading (a run longer than the pieces reach, or one whose last word
+// runs on past it); 0 when there is none.
+std::int32_t LatticeCoveredLength(const std::vector<LatticePiece>& pieces, std::int32_t start,
+                                  std::int32_t length);
+
 }  // namespace orvi

@@ -168,8 +168,19 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
         continue;
       }
       if (!split && !lattice_pieces.empty()) {
-        if (auto r = LatticeRunReading(lattice_pieces, static_cast<std::int32_t>(i),
-                                       static_cast<std::int32_t>(n))) {
+        auto r = LatticeRunReading(lattice_pieces, static_cast<std::int32_t>(i),
+                                   static_cast<std::int32_t>(n));
+        if (!r) {
+          // A run the words of the path cover only in part (one longer than the longest run
+          // looked up, or one whose last word runs on past it) is read as far as they reach.
+          const std::int32_t m = LatticeCoveredLength(lattice_pieces, static_cast<std::int32_t>(i),
+                                                      static_cast<std::int32_t>(n));
+          if (m > 0 && static_cast<std::size_t>(m) < n) {
+            n = static_cast<std::size_t>(m);
+            continue;
+          }
+        }
+        if (r) {
           split = true;
           whole_reading = std::move(r);
         }

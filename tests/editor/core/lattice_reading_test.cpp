@@ -116,6 +116,8 @@ TEST_F(LatticeReading, UnknownKanjiAndNumerals) {
   EXPECT_EQ(Notated(u"祐"), (Strings{u"0-1 祐=ゆう"}));
   // A numeral the path reads digit by digit is read whole, with its counter's sound change.
   EXPECT_EQ(Notated(u"三百円"), (Strings{u"0-3 三百円=さんびゃくえん"}));
+  // An iteration mark no word covers repeats the reading of the kanji before it.
+  EXPECT_EQ(Notated(u"祐々"), (Strings{u"0-2 祐々=ゆうゆう"}));
   // Lines are read apart: the break is no part of any word.
   EXPECT_EQ(Notated(u"三\r\n円"), (Strings{u"0-1 三=さん", u"2-3 円=えん"}));
 }
@@ -126,6 +128,13 @@ TEST_F(LatticeReading, AWordWithoutAReadingLeavesTheRunToTheTables) {
   EXPECT_EQ(LatticeRunReading(ReadLineWithLattice(dict_, u"α線"), 1, 1), std::nullopt);
   // The tables know nothing either: no entry, and nothing else goes wrong.
   EXPECT_EQ(Notated(u"α線"), Strings{});
+}
+
+TEST_F(LatticeReading, ARunThePathCoversInPartIsReadAsFarAsItReaches) {
+  // 京α gives 京 no reading: 東 is read from the path, 京 is left to the tables (which lack it).
+  Load({u"京α\t?\t1\t1\t100", u"東\tひがし\t1\t1\t100"});
+  EXPECT_EQ(Notated(u"東京α"), (Strings{u"0-1 東=ひがし"}));
+  EXPECT_EQ(LatticeCoveredLength(ReadLineWithLattice(dict_, u"東京α"), 0, 2), 1);
 }
 
 TEST(LatticeLoad, BadTablesAreRefusedAndLeaveTheLatticeEmpty) {
