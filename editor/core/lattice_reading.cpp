@@ -111,12 +111,12 @@ TableStatus BuildPrefixHash(WordLattice& lattice) {
   // four fifths of this.
   std::size_t size = 1;
   while (size <= prefixes + prefixes / 4) size <<= 1;  // always some empty slot
-  lattice.slots.assign(size, {});
+  lattice.prefix_slots.assign(size, {});
   const std::size_t mask = size - 1;
   auto find_or_add = [&](std::uint64_t h) -> WordLattice::Slot& {
     std::size_t k = SlotOf(h, mask);
-    while (lattice.slots[k].first != -1 && lattice.slots[k].key != h) k = (k + 1) & mask;
-    return lattice.slots[k];
+    while (lattice.prefix_slots[k].first != -1 && lattice.prefix_slots[k].key != h) k = (k + 1) & mask;
+    return lattice.prefix_slots[k];
   };
   const auto count = static_cast<std::int32_t>(lattice.words.size());
   std::int32_t w = 0;
@@ -266,10 +266,10 @@ struct Node {
 constexpr std::int64_t kDoubledKanaCost = 3000;
 
 bool IsPrefix(const WordLattice& lattice, std::uint64_t h) {
-  const std::size_t mask = lattice.slots.size() - 1;
+  const std::size_t mask = lattice.prefix_slots.size() - 1;
   std::size_t slot = SlotOf(h, mask);
-  while (lattice.slots[slot].first != -1 && lattice.slots[slot].key != h) slot = (slot + 1) & mask;
-  return lattice.slots[slot].first != -1;
+  while (lattice.prefix_slots[slot].first != -1 && lattice.prefix_slots[slot].key != h) slot = (slot + 1) & mask;
+  return lattice.prefix_slots[slot].first != -1;
 }
 
 // Appends the pieces of a word of the path: the kanji runs of its surface with the readings of
@@ -384,7 +384,7 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   last_ending.assign(line.size() + 1, -1);
   nodes.push_back({});  // the start of the line: context id 0
   last_ending[0] = 0;
-  const std::size_t mask = lattice.slots.size() - 1;
+  const std::size_t mask = lattice.prefix_slots.size() - 1;
 
   auto add = [&](std::int32_t start, std::int32_t end, std::uint16_t left, std::uint16_t right,
                  std::int32_t cost, std::int32_t word, std::uint64_t h_of_word) {
@@ -423,8 +423,8 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     for (std::int32_t k = i; k < n && static_cast<std::size_t>(k - i) < lattice.longest; ++k) {
       h = HashStep(h, line[static_cast<std::size_t>(k)]);
       std::size_t slot = SlotOf(h, mask);
-      while (lattice.slots[slot].first != -1 && lattice.slots[slot].key != h) slot = (slot + 1) & mask;
-      const WordLattice::Slot& s = lattice.slots[slot];
+      while (lattice.prefix_slots[slot].first != -1 && lattice.prefix_slots[slot].key != h) slot = (slot + 1) & mask;
+      const WordLattice::Slot& s = lattice.prefix_slots[slot];
       if (s.first == -1) break;
       if (s.count == 0) continue;
       const auto& first = lattice.words[static_cast<std::size_t>(s.first)];

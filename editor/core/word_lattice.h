@@ -43,7 +43,7 @@ struct WordLattice {
     std::int32_t first = -1;  // -1: empty slot
     std::int32_t count = 0;
   };
-  std::vector<Slot> slots;
+  std::vector<Slot> prefix_slots;
   std::size_t longest = 0;
 
   bool loaded() const { return !words.empty() && !matrix.empty(); }
