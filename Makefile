@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # The package build: Release with Debian's build flags, only what is installed.
 PACKAGE_FLAGS ?= -DOQ_BUILD_TESTS=OFF -DOQ_BUILD_BENCH=OFF
 
-.PHONY: setup configure build run run-quenlite test package package-check bench fuzz dict clean
+.PHONY: setup configure build run run-quenlite test package package-check bench fuzz dict train clean
 
 setup:
 	@bash scripts/setup.sh
@@ -69,6 +69,23 @@ dict:
 	cp build-dict/tables/small_table.lzma build-dict/tables/large_table.lzma \
 	  build-dict/tables/kanji_table.lzma build-dict/tables/suffix_table.lzma \
 	  build-dict/tables/conjugation_table.txt resources/dict/
+
+# Regenerates the word lattice (resources/dict/lattice_*.lzma) from the IPA dictionary, UniDic
+# (read here only) and the literature ruby counts under EVAL_DIR, whose first HOLDOUT sentences
+# are kept out of the counts so that they can measure the result.
+EVAL_DIR ?= ../shared/eval
+HOLDOUT ?= 20000
+train:
+	bash scripts/setup.sh --dict --train
+	mkdir -p build-dict
+	c++ -std=c++20 -O2 tools/dictgen/lzma_alone_pack.cpp -llzma -o build-dict/lzma_alone_pack
+	python3 -B tools/dictgen/latticegen.py --out build-dict/lattice --packer build-dict/lzma_alone_pack \
+	  --unidic /usr/share/mecab/dic/unidic/lex_3_1.csv \
+	  --counts $(EVAL_DIR)/aozora/ruby-counts.tsv.xz \
+	  --sentences $(EVAL_DIR)/aozora/ruby-sentences.tsv.xz --holdout $(HOLDOUT)
+	xz --format=lzma -dc build-dict/lattice/lattice_words.lzma | cmp - build-dict/lattice/lattice_words.txt
+	xz --format=lzma -dc build-dict/lattice/lattice_matrix.lzma | cmp - build-dict/lattice/lattice_matrix.bin
+	cp build-dict/lattice/lattice_words.lzma build-dict/lattice/lattice_matrix.lzma resources/dict/
 
 clean:
 	rm -rf $(BUILD) $(RELEASE) fuzz-build build-dict

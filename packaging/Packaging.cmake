@@ -7,7 +7,7 @@ set(OQ_CHANGELOG_DATE "Fri, 11 Dec 2026 12:00:00 +0000")
 set(copyright ${PROJECT_BINARY_DIR}/packaging/copyright)
 file(READ ${CMAKE_CURRENT_LIST_DIR}/copyright.in text)
 string(CONFIGURE "${text}" text @ONLY)
-foreach(part "IPA dictionary;COPYING.ipadic" "EDICT;COPYING.edict")
+foreach(part "IPA dictionary;COPYING.ipadic" "EDICT;COPYING.edict" "UniDic;COPYING.unidic")
   list(GET part 0 title)
   list(GET part 1 file)
   file(READ ${PROJECT_SOURCE_DIR}/resources/dict/${file} licence)
@@ -23,7 +23,8 @@ if(NOT old STREQUAL text)
 endif()
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_SOURCE_DIR}/resources/dict/COPYING.ipadic
-             ${PROJECT_SOURCE_DIR}/resources/dict/COPYING.edict)
+             ${PROJECT_SOURCE_DIR}/resources/dict/COPYING.edict
+             ${PROJECT_SOURCE_DIR}/resources/dict/COPYING.unidic)
 install(FILES ${copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The EDICT licence statement names the GNU GPL only for files withdrawn from it, none of

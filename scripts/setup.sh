@@ -14,12 +14,14 @@ packages=(
   xvfb xauth x11-utils
 )
 # Extra packages for optional work: --dict adds the lexicons the dictionary generator reads,
+# --train the UniDic lexicon the word lattice's generator also reads (about 1 GB),
 # --fuzz the clang toolchain for the fuzz targets, --look the screenshot tools, --package the
 # checkers of the Debian package, --unidic MeCab's UniDic dictionary (about 800 MB), which the
 # reading quality benchmark compares against.
 for arg in "$@"; do
   case "$arg" in
     --dict) packages+=(mecab-ipadic edict kanjidic mecab mecab-ipadic-utf8 kakasi) ;;
+    --train) packages+=(unidic-mecab) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --look) packages+=(imagemagick) ;;
     --package) packages+=(lintian desktop-file-utils appstream file) ;;

@@ -20,7 +20,9 @@ __asm__(ORVI_EMBED(orvi_small_table, "small_table.lzma")
         ORVI_EMBED(orvi_large_table, "large_table.lzma")
         ORVI_EMBED(orvi_kanji_table, "kanji_table.lzma")
         ORVI_EMBED(orvi_suffix_table, "suffix_table.lzma")
-        ORVI_EMBED(orvi_conjugation_table, "conjugation_table.txt"));
+        ORVI_EMBED(orvi_conjugation_table, "conjugation_table.txt")
+        ORVI_EMBED(orvi_lattice_words, "lattice_words.lzma")
+        ORVI_EMBED(orvi_lattice_matrix, "lattice_matrix.lzma"));
 
 extern "C" {
 extern const unsigned char orvi_small_table_begin[];
@@ -33,6 +35,10 @@ extern const unsigned char orvi_suffix_table_begin[];
 extern const unsigned char orvi_suffix_table_end[];
 extern const unsigned char orvi_conjugation_table_begin[];
 extern const unsigned char orvi_conjugation_table_end[];
+extern const unsigned char orvi_lattice_words_begin[];
+extern const unsigned char orvi_lattice_words_end[];
+extern const unsigned char orvi_lattice_matrix_begin[];
+extern const unsigned char orvi_lattice_matrix_end[];
 }
 
 namespace orvi {
@@ -63,6 +69,12 @@ EmbeddedBlob SuffixReadingTableBlob() {
 
 EmbeddedBlob ConjugationTableBlob() {
   return Blob(orvi_conjugation_table_begin, orvi_conjugation_table_end);
+}
+
+EmbeddedBlob LatticeWordsBlob() { return Blob(orvi_lattice_words_begin, orvi_lattice_words_end); }
+
+EmbeddedBlob LatticeMatrixBlob() {
+  return Blob(orvi_lattice_matrix_begin, orvi_lattice_matrix_end);
 }
 
 }  // namespace orvi

@@ -19,5 +19,8 @@ EmbeddedBlob KanjiReadingTableBlob();
 EmbeddedBlob SuffixReadingTableBlob();
 // The conjugation table: UTF-16LE text with byte-order mark and CR LF line ends.
 EmbeddedBlob ConjugationTableBlob();
+// The word lattice: its lexicon (UTF-16LE text) and its connection matrix, LZMA-alone streams.
+EmbeddedBlob LatticeWordsBlob();
+EmbeddedBlob LatticeMatrixBlob();
 
 }  // namespace orvi

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/kanji.h"
+#include "editor/core/lattice_reading.h"
 #include "editor/core/run_reading.h"
 
 namespace orvi {
@@ -103,6 +104,24 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
     view.PutCaret(a);
   }
 
+  // Auto reads each line whole with the word lattice when it is loaded; a run whose kanji the
+  // best path reads exactly takes that reading, any other run is read by the walk below.
+  std::vector<LatticePiece> lattice_pieces;
+  if (request.mode == NotationMode::Auto && dictionary.lattice.loaded()) {
+    std::size_t a = 0;
+    while (a < s.size() && static_cast<std::int64_t>(a) <= e) {
+      std::size_t b = a;
+      while (b < s.size() && s[b] != u'\r' && s[b] != u'\n') ++b;
+      if (b + 1 > i) {
+        for (LatticePiece& piece : ReadLineWithLattice(dictionary, s.substr(a, b - a))) {
+          piece.start += static_cast<std::int32_t>(a);
+          lattice_pieces.push_back(std::move(piece));
+        }
+      }
+      a = b + 1;
+    }
+  }
+
   std::int32_t caret = p;
   bool highlighted = false;
   std::int32_t highlight_start = 0;
@@ -147,6 +166,24 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
       if (n > 1 && !list.CanAnnotate(p, end)) {
         --n;
         continue;
+      }
+      if (!split && !lattice_pieces.empty()) {
+        auto r = LatticeRunReading(lattice_pieces, static_cast<std::int32_t>(i),
+                                   static_cast<std::int32_t>(n));
+        if (!r) {
+          // A run the words of the path cover only in part (one longer than the longest run
+          // looked up, or one whose last word runs on past it) is read as far as they reach.
+          const std::int32_t m = LatticeCoveredLength(lattice_pieces, static_cast<std::int32_t>(i),
+                                                      static_cast<std::int32_t>(n));
+          if (m > 0 && static_cast<std::size_t>(m) < n) {
+            n = static_cast<std::size_t>(m);
+            continue;
+          }
+        }
+        if (r) {
+          split = true;
+          whole_reading = std::move(r);
+        }
       }
       if (!split) {
         split = true;

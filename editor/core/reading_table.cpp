@@ -246,6 +246,22 @@ TableStatus DecodeUnknownSize(std::span<const unsigned char> bytes, std::vector<
 
 }  // namespace
 
+TableStatus UnpackLzmaAlone(std::span<const unsigned char> bytes, std::vector<std::uint8_t>& out) {
+  out.clear();
+  if (bytes.empty()) return TableStatus::Error("the table is missing");
+  if (bytes.size() < kHeaderSize) return TableStatus::Error("the table is shorter than its header");
+  const std::uint64_t declared = ReadLe(bytes.data() + 5, 8);
+  if (declared == kUnknownSize) return DecodeUnknownSize(bytes, out);
+  const std::size_t size = static_cast<std::size_t>(declared & 0xFFFFFFFFu);
+  if (size > kMaxUnpackedSize) return TableStatus::Error("the table's recorded size is implausible");
+  out.resize(size);
+  if (auto s = DecodeKnownSize(bytes, out.data(), size); !s) {
+    out.clear();
+    return s;
+  }
+  return TableStatus::Ok();
+}
+
 TableStatus LoadReadingTable(std::span<const unsigned char> bytes, ReadingTable& table) {
   Reset(table);
   if (bytes.empty()) return TableStatus::Error("the table is missing");

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/core/word_lattice.h"
+
 namespace orvi {
 
 // Outcome of loading a table: ok, or a message saying what was wrong with its bytes.
@@ -101,6 +103,8 @@ struct ReadingDictionary {
   ConjugationTable conjugation;
   ReadingTable kanji;
   ReadingTable suffix;
+  // The word lattice Auto notation reads whole lines with; empty unless loaded.
+  WordLattice lattice;
 };
 
 // Decodes one LZMA-alone stream of UTF-16LE table text and indexes its entries. On failure the
@@ -111,6 +115,9 @@ TableStatus LoadReadingTable(std::span<const unsigned char> bytes, ReadingTable&
 // the buffer.
 TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t size,
                               ReadingTable& table);
+
+// Unpacks an LZMA-alone stream (its size recorded or left open) into `out`.
+TableStatus UnpackLzmaAlone(std::span<const unsigned char> bytes, std::vector<std::uint8_t>& out);
 
 // Reads the conjugation table (UTF-16LE, byte-order mark, CR LF line ends) by position.
 TableStatus LoadConjugationTable(std::span<const unsigned char> bytes, ConjugationTable& table);

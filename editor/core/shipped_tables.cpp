@@ -1,4 +1,5 @@
 #include "editor/core/dictionary_data.h"
+#include "editor/core/lattice_reading.h"
 #include "editor/core/reading_table.h"
 
 namespace orvi {
@@ -24,6 +25,11 @@ TableStatus LoadReadingTables(ReadingDictionary& dictionary) {
   }
   if (auto s = LoadReadingTable(BytesOf(SuffixReadingTableBlob()), dictionary.suffix); !s) {
     return TableStatus::Error("suffix reading table: " + s.message);
+  }
+  if (auto s = LoadWordLattice(BytesOf(LatticeWordsBlob()), BytesOf(LatticeMatrixBlob()),
+                              dictionary.lattice);
+      !s) {
+    return TableStatus::Error("word lattice: " + s.message);
   }
   return TableStatus::Ok();
 }

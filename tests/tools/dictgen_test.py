@@ -241,7 +241,7 @@ class ContextRulesTest(unittest.TestCase):
         lexicon = [lex(line) for line in [
             "天の川,1,1,5000,名詞,固有名詞,一般,*,*,*,天の川,アマノガワ,アマノガワ",
             "川,1,1,8850,名詞,一般,*,*,*,*,川,カワ,カワ",
-            "渡り鳥,1,1,6000,名詞,一般,*,*,*,*,渡り鳥,ワタリドリ,ワタリドリ",
+            "群れ鳥,1,1,6000,名詞,一般,*,*,*,*,群れ鳥,ムレドリ,ムレドリ",
         ]]
         large, rank = dictgen.build_large(lexicon)
         # The compound's がわ stays a reading of 川, but without the の before it, after the
@@ -249,7 +249,7 @@ class ContextRulesTest(unittest.TestCase):
         self.assertEqual(large["川"], [("_", "かわ", "_"), ("_", "がわ", "_")])
         self.assertEqual(large["天"], [("_", "あま", "の")])
         # Okurigana inside a word stay contexts (the sound change belongs to that compound).
-        self.assertEqual(large["鳥"], [("り", "どり", "_")])
+        self.assertEqual(large["鳥"], [("れ", "どり", "_")])
         common = [dictgen.parse_edict_line(l, n) for n, l in enumerate([
             "天の川 [あまのがわ] /(n) Milky Way/(P)/", "川 [かわ] /(n) river/(P)/"])]
         small = dictgen.build_small(common, rank)

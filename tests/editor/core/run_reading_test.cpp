@@ -25,8 +25,8 @@ const Table kLarge = {{u"十分", u"_じゅうぶん_"}};
 // The per-kanji table: on readings in katakana, kun readings in hiragana with their okurigana as
 // right context.
 const Table kKanji = {
-    {u"祐", u"_ユウ_._すけ_"}, {u"踠", u"_ワン_._もがく"}, {u"民", u"_ミン_"},
-    {u"爆", u"_はぜる._バク_"}, {u"走", u"_ソウ_._はしる"}, {u"空", u"_クウ_._そら_"},
+    {u"祐", u"_ユウ_._すけ_"}, {u"蠢", u"_シュン_._うごめく"}, {u"民", u"_ミン_"},
+    {u"暴", u"_あばれる._ボウ_"}, {u"走", u"_ソウ_._はしる"}, {u"空", u"_クウ_._そら_"},
     {u"失", u"_シツ_._うしなう"}, {u"格", u"_カク_"},       {u"敗", u"_ハイ_"},
     {u"口", u"_コウ_._くち_"},   {u"速", u"_ソク_"},        {u"攻", u"_コウ_"},
     {u"度", u"_ド_"},           {u"角", u"_カク_._かど_"},
@@ -115,13 +115,13 @@ TEST(Numerals, ReadWithCountersAndSoundChanges) {
     const char16_t* reading;  // nullptr: no reading
   } cases[] = {
       {u"八百", u'円', u"はっぴゃくえん"},
-      {u"三十", u'分', u"さんじゅっぷん"},
+      {u"五十", u'分', u"ごじゅっぷん"},
       {u"六百", 0, u"ろっぴゃく"},
       {u"三千", 0, u"さんぜん"},
       {u"八千", 0, u"はっせん"},
       {u"二千十五", 0, u"にせんじゅうご"},
       {u"十一万", 0, u"じゅういちまん"},
-      {u"一億", 0, u"いちおく"},
+      {u"二億", 0, u"におく"},
       {u"一兆", 0, u"いっちょう"},
       {u"三", u'本', u"さんぼん"},
       {u"一", u'本', u"いっぽん"},
@@ -209,13 +209,13 @@ TEST_F(RunReading, NumeralsWithCountersReadAsOnePiece) {
   EXPECT_EQ(Notated(u"八百円"), (Strings{u"0-3 八百円=はっぴゃくえん"}));
   // A known word of one numeral and the counter's span keeps its table reading: 十分.
   EXPECT_EQ(Notated(u"十分だ"), (Strings{u"0-2 十分=じゅうぶん"}));
-  EXPECT_EQ(Notated(u"三十分"), (Strings{u"0-3 三十分=さんじゅっぷん"}));
+  EXPECT_EQ(Notated(u"五十分"), (Strings{u"0-3 五十分=ごじゅっぷん"}));
 }
 
 TEST_F(RunReading, KanjiNoWordCoversComeFromThePerKanjiTable) {
   EXPECT_EQ(Notated(u"祐"), (Strings{u"0-1 祐=ゆう"}));
   // Before its okurigana the kun reading wins.
-  EXPECT_EQ(Notated(u"踠く"), (Strings{u"0-1 踠=もが"}));
+  EXPECT_EQ(Notated(u"蠢く"), (Strings{u"0-1 蠢=うごめ"}));
   // A kanji a word covers never takes the per-kanji reading.
   EXPECT_EQ(Notated(u"民"), (Strings{u"0-1 民=たみ"}));
   // Semi-auto asks about a per-kanji reading, proposing it.
@@ -233,12 +233,12 @@ TEST_F(RunReading, KanjiBoundIntoAnUnknownCompoundTakeTheirOnReading) {
   } cases[] = {
       // Neither kanji is a word of its own: both take their on reading (the first katakana
       // reading, wherever it stands), also before the forms of する.
-      {u"爆走", {u"0-1 爆=ばく", u"1-2 走=そう"}},
-      {u"爆走する", {u"0-1 爆=ばく", u"1-2 走=そう"}},
+      {u"暴走", {u"0-1 暴=ぼう", u"1-2 走=そう"}},
+      {u"暴走する", {u"0-1 暴=ぼう", u"1-2 走=そう"}},
       // A kanji that is a word of its own keeps its reading.
       {u"空走", {u"0-1 空=そら", u"1-2 走=そう"}},
       // Before other kana the kanji is a stem: its kun reading stays.
-      {u"爆走ぬ", {u"0-1 爆=ばく", u"1-2 走=はし"}},
+      {u"暴走ぬ", {u"0-1 暴=ぼう", u"1-2 走=はし"}},
       // Without a kanji beside it the rule does not apply.
       {u"走す", {u"0-1 走=はし"}},
   };
@@ -247,9 +247,9 @@ TEST_F(RunReading, KanjiBoundIntoAnUnknownCompoundTakeTheirOnReading) {
     EXPECT_EQ(Notated(cases[k].text), cases[k].entries);
   }
   // A small-table reading that fits the neighbours wins: 走 before る.
-  EXPECT_EQ(CompoundOnReading(dict_, u'爆', u'る', u'走'), std::nullopt);
+  EXPECT_EQ(CompoundOnReading(dict_, u'暴', u'る', u'走'), std::nullopt);
   // The dialog proposes the same reading first.
-  EXPECT_EQ(Notated(u"爆走", NotationMode::Manual), (Strings{u"0-1 爆=ばく", u"1-2 走=そう"}));
+  EXPECT_EQ(Notated(u"暴走", NotationMode::Manual), (Strings{u"0-1 暴=ぼう", u"1-2 走=そう"}));
 }
 
 TEST_F(RunReading, OnReadingsOfOneKanjiPiecesJoinWithTheSmallTsu) {

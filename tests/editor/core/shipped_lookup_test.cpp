@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/kanji.h"
+#include "editor/core/notation.h"
 #include "editor/core/reading_lookup.h"
 #include "editor/core/reading_table.h"
 
@@ -66,4 +67,29 @@ TEST(ShippedLookup, CommonWordsReadRight) {
         << int(c.word[0]);
   }
   EXPECT_FALSE(BestReading(d, 0, 0, u"\u9FBF\u9FBF").has_value());
+}
+
+TEST(ShippedLookup, AutoReadsWholeLinesWithoutReadingOkuriganaTwice) {
+  const ReadingDictionary& d = Shipped();
+  ASSERT_TRUE(d.lattice.loaded());
+  const struct {
+    const char16_t* text;
+    std::vector<std::u16string> readings;  // of the entries, in order
+  } cases[] = {
+      // Lexicon words whose reading already holds the kana written after them (冠 かんむり,
+      // 顕 あらわ) do not take that kana a second time.
+      {u"古い兜を冠り直す", {u"ふる", u"かぶと", u"かぶ", u"なお"}},
+      {u"喜びを顕わした顔", {u"よろこ", u"あら", u"かお"}},
+      // A particle after a word ending in its first kana is no okurigana.
+      {u"私しか知らない", {u"わたし", u"し"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(reinterpret_cast<const char*>(c.text), 4));
+    RubyList list;
+    SilentNotationView view;
+    Notate(d, c.text, list, NotationRequest{}, view);
+    std::vector<std::u16string> readings;
+    for (const RubyEntry* e : list.Entries()) readings.push_back(e->reading);
+    EXPECT_EQ(readings, c.readings);
+  }
 }

@@ -1,0 +1,515 @@
+#include "editor/core/lattice_reading.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "editor/core/run_reading.h"
+
+namespace orvi {
+
+namespace {
+
+constexpr std::uint64_t kHashSeed = 14695981039346656037ull;
+constexpr std::uint64_t kHashPrime = 1099511628211ull;
+
+std::uint64_t HashStep(std::uint64_t h, char16_t c) { return (h ^ c) * kHashPrime; }
+
+std::size_t SlotOf(std::uint64_t h, std::size_t mask) {
+  return static_cast<std::size_t>(h ^ (h >> 29)) & mask;
+}
+
+// The characters a word's kanji runs are made of: the ideographs, 々, 〆 and the small ヶ ヵ.
+bool IsRunChar(char16_t c) {
+  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || c == u'々' || c == u'〆' || c == u'ヶ' || c == u'ヵ';
+}
+
+bool IsNumeralDigit(char16_t c) {
+  return std::u16string_view(u"一二三四五六七八九十百千万億兆").find(c) != std::u16string_view::npos;
+}
+
+// The character class of c, as the unknown words are grouped by.
+WordLattice::Class ClassOf(char16_t c) {
+  using C = WordLattice::Class;
+  if (c == 0x20 || c == 0x09 || c == 0x0B || c == 0x0A || c == 0xD0 || c == 0x3000) return C::kSpace;
+  if (c < 0x80) {
+    if (c >= u'0' && c <= u'9') return C::kNumeric;
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return C::kAlpha;
+    if (c >= 0x21) return C::kSymbol;
+    return C::kDefault;
+  }
+  if (c >= 0xA1 && c <= 0xBF) return C::kSymbol;
+  if (c >= 0xC0 && c <= 0x236) return C::kAlpha;
+  if (c >= 0x1E00 && c <= 0x1EF9) return C::kAlpha;
+  if (c >= 0x374 && c <= 0x3FB) return C::kGreek;
+  if (c >= 0x400 && c <= 0x50F) return C::kCyrillic;
+  if (c >= 0x3041 && c <= 0x309F) return C::kHiragana;
+  if ((c >= 0x30A1 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F)) {
+    return C::kKatakana;
+  }
+  if (IsNumeralDigit(c)) return C::kKanjiNumeric;
+  if ((c >= 0x2E80 && c <= 0x2FD5) || c == 0x3005 || c == 0x3007 || (c >= 0x3400 && c <= 0x4DBF) ||
+      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)) {
+    return C::kKanji;
+  }
+  if (c >= 0xFF10 && c <= 0xFF19) return C::kNumeric;
+  if ((c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A)) return C::kAlpha;
+  if ((c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF1F) || (c >= 0xFF3B && c <= 0xFF40) ||
+      (c >= 0xFF5B && c <= 0xFF65) || (c >= 0xFFE0 && c <= 0xFFEF)) {
+    return C::kSymbol;
+  }
+  if ((c >= 0x2070 && c <= 0x209F) || (c >= 0x2150 && c <= 0x218F)) return C::kNumeric;
+  if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F)) return C::kSymbol;
+  return C::kDefault;
+}
+
+struct ClassRule {
+  const char16_t* name;
+  bool invoke;  // unknown words are made even where a lexicon word starts
+  bool group;   // one unknown word takes the whole run of the class
+  int length;   // and unknown words of 1 .. length characters are made too
+};
+constexpr ClassRule kRules[WordLattice::kClassCount] = {
+    {u"DEFAULT", false, true, 0},  {u"SPACE", false, true, 0},    {u"KANJI", false, false, 2},
+    {u"SYMBOL", true, true, 0},    {u"NUMERIC", true, true, 0},   {u"ALPHA", true, true, 0},
+    {u"HIRAGANA", false, true, 2}, {u"KATAKANA", true, true, 2},  {u"KANJINUMERIC", true, true, 0},
+    {u"GREEK", true, true, 0},     {u"CYRILLIC", true, true, 0}};
+
+bool ParseInt(std::u16string_view s, long& out) {
+  if (s.empty()) return false;
+  bool negative = s[0] == u'-';
+  std::size_t k = negative ? 1 : 0;
+  if (k == s.size()) return false;
+  long v = 0;
+  for (; k < s.size(); ++k) {
+    if (s[k] < u'0' || s[k] > u'9' || v > 100000000) return false;
+    v = v * 10 + (s[k] - u'0');
+  }
+  out = negative ? -v : v;
+  return true;
+}
+
+// Splits a line at tabs into exactly n fields.
+bool SplitFields(std::u16string_view line, std::u16string_view* fields, int n) {
+  int k = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == u'\t') {
+      if (k == n) return false;
+      fields[k++] = line.substr(start, i - start);
+      start = i + 1;
+    }
+  }
+  return k == n;
+}
+
+TableStatus BuildPrefixHash(WordLattice& lattice) {
+  std::size_t prefixes = 0;
+  for (const auto& w : lattice.words) prefixes += w.surface_length;
+  // Surfaces share most of their prefixes, so the distinct prefixes fill well under
+  // four fifths of this.
+  std::size_t size = 1;
+  while (size <= prefixes + prefixes / 4) size <<= 1;  // always some empty slot
+  lattice.prefix_slots.assign(size, {});
+  const std::size_t mask = size - 1;
+  auto find_or_add = [&](std::uint64_t h) -> WordLattice::Slot& {
+    std::size_t k = SlotOf(h, mask);
+    while (lattice.prefix_slots[k].first != -1 && lattice.prefix_slots[k].key != h) k = (k + 1) & mask;
+    return lattice.prefix_slots[k];
+  };
+  const auto count = static_cast<std::int32_t>(lattice.words.size());
+  std::int32_t w = 0;
+  while (w < count) {
+    const auto& word = lattice.words[static_cast<std::size_t>(w)];
+    const std::u16string_view surface(lattice.pool.data() + word.surface, word.surface_length);
+    std::int32_t end = w + 1;
+    while (end < count) {
+      const auto& next = lattice.words[static_cast<std::size_t>(end)];
+      if (std::u16string_view(lattice.pool.data() + next.surface, next.surface_length) != surface) break;
+      ++end;
+    }
+    std::uint64_t h = kHashSeed;
+    for (std::size_t k = 0; k < surface.size(); ++k) {
+      h = HashStep(h, surface[k]);
+      WordLattice::Slot& slot = find_or_add(h);
+      if (slot.first == -1) {
+        slot.key = h;
+        slot.first = 0;
+        slot.count = 0;
+      }
+      if (k + 1 == surface.size()) {
+        slot.first = w;
+        slot.count = end - w;
+      }
+    }
+    lattice.longest = std::max(lattice.longest, surface.size());
+    w = end;
+  }
+  return TableStatus::Ok();
+}
+
+TableStatus Fail(WordLattice& lattice, std::string message) {
+  lattice = WordLattice{};
+  return TableStatus::Error(std::move(message));
+}
+
+}  // namespace
+
+TableStatus LoadWordLattice(std::span<const unsigned char> words_bytes,
+                            std::span<const unsigned char> matrix_bytes, WordLattice& lattice) {
+  lattice = WordLattice{};
+  std::vector<std::uint8_t> bytes;
+  if (auto s = UnpackLzmaAlone(matrix_bytes, bytes); !s) return Fail(lattice, "matrix: " + s.message);
+  if (bytes.size() < 4) return Fail(lattice, "matrix: shorter than its header");
+  lattice.rows = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  lattice.columns = static_cast<std::uint16_t>(bytes[2] | (bytes[3] << 8));
+  const std::size_t cells = std::size_t{lattice.rows} * lattice.columns;
+  if (cells == 0 || bytes.size() != 4 + cells * 2) return Fail(lattice, "matrix: size does not match");
+  lattice.matrix.resize(cells);
+  for (std::size_t k = 0; k < cells; ++k) {
+    lattice.matrix[k] = static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(bytes[4 + 2 * k] | (bytes[5 + 2 * k] << 8)));
+  }
+
+  if (auto s = UnpackLzmaAlone(words_bytes, bytes); !s) return Fail(lattice, "words: " + s.message);
+  if (bytes.size() % 2 != 0) return Fail(lattice, "words: not UTF-16 text");
+  std::u16string text(bytes.size() / 2, u'\0');
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    text[k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+  }
+  bytes = {};
+  std::u16string_view rest = text;
+  if (rest.empty() || rest[0] != 0xFEFF) return Fail(lattice, "words: no byte-order mark");
+  rest.remove_prefix(1);
+  auto next_line = [&rest](std::u16string_view& line) {
+    const std::size_t lf = rest.find(u'\n');
+    if (lf == std::u16string_view::npos) return false;
+    line = rest.substr(0, lf);
+    rest.remove_prefix(lf + 1);
+    return true;
+  };
+  std::u16string_view line;
+  if (!next_line(line) || !line.starts_with(u"lattice ")) return Fail(lattice, "words: no header");
+  line.remove_prefix(8);
+  const std::size_t blank = line.find(u' ');
+  long unknown_count = 0;
+  long word_count = 0;
+  if (blank == std::u16string_view::npos || !ParseInt(line.substr(0, blank), unknown_count) ||
+      !ParseInt(line.substr(blank + 1), word_count) || unknown_count < 0 || word_count <= 0) {
+    return Fail(lattice, "words: bad header");
+  }
+  lattice.pool.reserve(text.size() / 2);
+  lattice.words.reserve(static_cast<std::size_t>(word_count));
+  for (long k = 0; k < unknown_count + word_count; ++k) {
+    std::u16string_view f[5];
+    long left = 0, right = 0, cost = 0;
+    if (!next_line(line) || !SplitFields(line, f, 5) || !ParseInt(f[2], left) ||
+        !ParseInt(f[3], right) || !ParseInt(f[4], cost) || f[0].empty() ||
+        f[0].size() > 0xFFFF || f[1].size() > 0xFFFF || left < 0 || left >= lattice.columns ||
+        right < 0 || right >= lattice.rows || cost < -32768 || cost > 32767) {
+      return Fail(lattice, "words: bad line " + std::to_string(k + 2));
+    }
+    if (k < unknown_count) {
+      if (f[0][0] != u'!') return Fail(lattice, "words: bad unknown-word line");
+      for (int c = 0; c < WordLattice::kClassCount; ++c) {
+        if (f[0].substr(1) == kRules[c].name) {
+          lattice.unknown[c].push_back({static_cast<std::uint16_t>(left),
+                                        static_cast<std::uint16_t>(right),
+                                        static_cast<std::int16_t>(cost)});
+        }
+      }
+      continue;
+    }
+    WordLattice::Word w;
+    w.surface = static_cast<std::uint32_t>(lattice.pool.size());
+    w.surface_length = static_cast<std::uint16_t>(f[0].size());
+    lattice.pool.append(f[0]);
+    w.readings = static_cast<std::uint32_t>(lattice.pool.size());
+    w.readings_length = static_cast<std::uint16_t>(f[1].size());
+    lattice.pool.append(f[1]);
+    w.left = static_cast<std::uint16_t>(left);
+    w.right = static_cast<std::uint16_t>(right);
+    w.cost = static_cast<std::int16_t>(cost);
+    if (!lattice.words.empty()) {
+      const auto& before = lattice.words.back();
+      if (std::u16string_view(lattice.pool.data() + before.surface, before.surface_length) >
+          f[0]) {
+        return Fail(lattice, "words: not sorted at line " + std::to_string(k + 2));
+      }
+    }
+    lattice.words.push_back(w);
+  }
+  if (lattice.unknown[WordLattice::kDefault].empty()) return Fail(lattice, "words: no unknown-word entry for DEFAULT");
+  return BuildPrefixHash(lattice);
+}
+
+namespace {
+
+struct Node {
+  std::int32_t start = 0;
+  std::int32_t end = 0;
+  std::uint16_t left = 0;
+  std::uint16_t right = 0;
+  std::int32_t cost = 0;
+  std::int64_t total = 0;
+  std::int32_t previous = -1;
+  std::int32_t word = -1;  // lexicon word, or -1 for an unknown word
+  std::int32_t next_ending = -1;  // the node that ended at `end` before this one
+  // The last kana of the reading when the word ends in a kanji and the lexicon writes some word
+  // as this one's surface followed by that kana (冠 かんむり: 冠り), else 0.
+  char16_t tail = 0;
+};
+
+// What a word costs more when it starts with the `tail` of the word before it: that kana is
+// then most likely the kanji's okurigana, read twice (冠 かんむり + り, 顕 あらわ + わした).
+constexpr std::int64_t kDoubledKanaCost = 3000;
+
+bool IsPrefix(const WordLattice& lattice, std::uint64_t h) {
+  const std::size_t mask = lattice.prefix_slots.size() - 1;
+  std::size_t slot = SlotOf(h, mask);
+  while (lattice.prefix_slots[slot].first != -1 && lattice.prefix_slots[slot].key != h) slot = (slot + 1) & mask;
+  return lattice.prefix_slots[slot].first != -1;
+}
+
+// Appends the pieces of a word of the path: the kanji runs of its surface with the readings of
+// the word, one per run.
+void AddWordPieces(const WordLattice& lattice, const WordLattice::Word& word, std::int32_t start,
+                   std::vector<LatticePiece>& pieces) {
+  const std::u16string_view surface(lattice.pool.data() + word.surface, word.surface_length);
+  std::u16string_view readings(lattice.pool.data() + word.readings, word.readings_length);
+  const bool known = readings != u"?";
+  std::size_t k = 0;
+  while (k < surface.size()) {
+    if (!IsRunChar(surface[k])) {
+      ++k;
+      continue;
+    }
+    std::size_t m = k;
+    while (m < surface.size() && IsRunChar(surface[m])) ++m;
+    LatticePiece piece{start + static_cast<std::int32_t>(k), static_cast<std::int32_t>(m - k), {}};
+    if (known) {
+      const std::size_t bar = readings.find(u'|');
+      const std::u16string_view r = readings.substr(0, bar);
+      if (!r.empty()) piece.reading = std::u16string(r);
+      readings = bar == std::u16string_view::npos ? std::u16string_view{} : readings.substr(bar + 1);
+    }
+    pieces.push_back(std::move(piece));
+    k = m;
+  }
+}
+
+// An unknown word of kanji is read kanji by kanji from the per-kanji table.
+void AddUnknownPieces(const ReadingDictionary& dictionary, std::u16string_view line,
+                      std::int32_t start, std::int32_t end, std::vector<LatticePiece>& pieces) {
+  std::int32_t k = start;
+  while (k < end) {
+    if (!IsRunChar(line[static_cast<std::size_t>(k)])) {
+      ++k;
+      continue;
+    }
+    std::int32_t m = k;
+    std::optional<std::u16string> reading = std::u16string();
+    // The reading of the kanji before, which an iteration mark repeats: at the start of the
+    // word, that of a one-kanji piece right before it.
+    std::optional<std::u16string> before;
+    if (!pieces.empty() && pieces.back().length == 1 && pieces.back().start + 1 == k) {
+      before = pieces.back().reading;
+    }
+    while (m < end && IsRunChar(line[static_cast<std::size_t>(m)])) {
+      const char16_t left = m > 0 ? line[static_cast<std::size_t>(m) - 1] : 0;
+      const char16_t right =
+          static_cast<std::size_t>(m) + 1 < line.size() ? line[static_cast<std::size_t>(m) + 1] : 0;
+      const char16_t c = line[static_cast<std::size_t>(m)];
+      const auto r = c == u'々' ? before : KanjiFallbackReading(dictionary, left, right, c);
+      before = r;
+      if (reading && r) {
+        reading->append(*r);
+      } else {
+        reading.reset();
+      }
+      ++m;
+    }
+    pieces.push_back({k, m - k, std::move(reading)});
+    k = m;
+  }
+}
+
+// A numeral the path reads in several pieces (三 + 百 + 円) is read whole with its counter.
+void JoinNumerals(std::u16string_view line, std::vector<LatticePiece>& pieces) {
+  std::size_t p = 0;
+  while (p < pieces.size()) {
+    const auto a = static_cast<std::size_t>(pieces[p].start);
+    std::size_t b = a;
+    while (b < line.size() && IsNumeralChar(line[b])) ++b;
+    if (b == a) {
+      ++p;
+      continue;
+    }
+    const char16_t counter = b < line.size() && IsCounterChar(line[b]) ? line[b] : 0;
+    bool joined = false;
+    for (int with_counter = counter ? 1 : 0; with_counter >= 0 && !joined; --with_counter) {
+      const auto e = static_cast<std::int32_t>(b) + with_counter;
+      std::size_t q = p;
+      std::int32_t at = pieces[p].start;
+      while (q < pieces.size() && pieces[q].start == at && at < e) {
+        at += pieces[q].length;
+        ++q;
+      }
+      if (at != e || q - p < 2) continue;
+      const auto r = ReadNumeral(line.substr(a, b - a), with_counter ? counter : 0);
+      if (!r) continue;
+      pieces[p] = {static_cast<std::int32_t>(a), e - static_cast<std::int32_t>(a), *r};
+      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(p) + 1,
+                   pieces.begin() + static_cast<std::ptrdiff_t>(q));
+      joined = true;
+    }
+    ++p;
+  }
+}
+
+}  // namespace
+
+std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionary,
+                                              std::u16string_view line) {
+  const WordLattice& lattice = dictionary.lattice;
+  std::vector<LatticePiece> pieces;
+  if (!lattice.loaded() || line.empty()) return pieces;
+  const auto n = static_cast<std::int32_t>(line.size());
+  // The nodes of the line and, per position, the last node ending there (each node links to
+  // the one that ended there before it); kept between lines so that a line allocates nothing.
+  thread_local std::vector<Node> nodes;
+  thread_local std::vector<std::int32_t> last_ending;
+  nodes.clear();
+  last_ending.assign(line.size() + 1, -1);
+  nodes.push_back({});  // the start of the line: context id 0
+  last_ending[0] = 0;
+  const std::size_t mask = lattice.prefix_slots.size() - 1;
+
+  auto add = [&](std::int32_t start, std::int32_t end, std::uint16_t left, std::uint16_t right,
+                 std::int32_t cost, std::int32_t word, std::uint64_t h_of_word) {
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    std::int32_t previous = -1;
+    const char16_t first = line[static_cast<std::size_t>(start)];
+    for (std::int32_t k = last_ending[static_cast<std::size_t>(start)]; k >= 0;
+         k = nodes[static_cast<std::size_t>(k)].next_ending) {
+      const Node& before = nodes[static_cast<std::size_t>(k)];
+      std::int64_t total = before.total + lattice.Connection(before.right, left);
+      if (before.tail == first) total += kDoubledKanaCost;
+      if (total <= best) {  // on a tie the node that ended there first
+        best = total;
+        previous = k;
+      }
+    }
+    Node node{start, end, left, right, cost, best + cost, previous, word,
+              last_ending[static_cast<std::size_t>(end)], 0};
+    if (word >= 0 && end < n) {
+      const auto& w = lattice.words[static_cast<std::size_t>(word)];
+      const char16_t last = w.readings_length > 0 ? lattice.pool[w.readings + w.readings_length - 1u] : 0;
+      if (last != 0 && last != u'?' && last == line[static_cast<std::size_t>(end)] &&
+          IsRunChar(lattice.pool[w.surface + w.surface_length - 1u]) &&
+          IsPrefix(lattice, HashStep(h_of_word, last))) {
+        node.tail = last;
+      }
+    }
+    last_ending[static_cast<std::size_t>(end)] = static_cast<std::int32_t>(nodes.size());
+    nodes.push_back(node);
+  };
+
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (last_ending[static_cast<std::size_t>(i)] < 0) continue;
+    bool found = false;
+    std::uint64_t h = kHashSeed;
+    for (std::int32_t k = i; k < n && static_cast<std::size_t>(k - i) < lattice.longest; ++k) {
+      h = HashStep(h, line[static_cast<std::size_t>(k)]);
+      std::size_t slot = SlotOf(h, mask);
+      while (lattice.prefix_slots[slot].first != -1 && lattice.prefix_slots[slot].key != h) slot = (slot + 1) & mask;
+      const WordLattice::Slot& s = lattice.prefix_slots[slot];
+      if (s.first == -1) break;
+      if (s.count == 0) continue;
+      const auto& first = lattice.words[static_cast<std::size_t>(s.first)];
+      const std::u16string_view surface(lattice.pool.data() + first.surface, first.surface_length);
+      if (surface != line.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(k - i + 1))) {
+        continue;
+      }
+      for (std::int32_t w = s.first; w < s.first + s.count; ++w) {
+        const auto& word = lattice.words[static_cast<std::size_t>(w)];
+        add(i, k + 1, word.left, word.right, word.cost, w, h);
+      }
+      found = true;
+    }
+    const WordLattice::Class c = ClassOf(line[static_cast<std::size_t>(i)]);
+    const ClassRule& rule = kRules[c];
+    if (found && !rule.invoke) continue;
+    const auto& entries = lattice.unknown[c].empty() ? lattice.unknown[WordLattice::kDefault]
+                                                     : lattice.unknown[c];
+    std::int32_t run = 1;
+    while (i + run < n && ClassOf(line[static_cast<std::size_t>(i + run)]) == c) ++run;
+    std::int32_t lengths[4];
+    int count = 0;
+    if (rule.group) lengths[count++] = run;
+    for (std::int32_t len = 1; len <= rule.length && len <= run; ++len) {
+      if (!(rule.group && len == run)) lengths[count++] = len;
+    }
+    if (count == 0) lengths[count++] = 1;
+    for (int l = 0; l < count; ++l) {
+      for (const auto& u : entries) add(i, i + lengths[l], u.left, u.right, u.cost, -1, 0);
+    }
+  }
+
+  // The end of the line: context id 0.
+  std::int64_t best = std::numeric_limits<std::int64_t>::max();
+  std::int32_t last = -1;
+  for (std::int32_t k = last_ending[line.size()]; k >= 0;
+       k = nodes[static_cast<std::size_t>(k)].next_ending) {
+    const Node& before = nodes[static_cast<std::size_t>(k)];
+    const std::int64_t total = before.total + lattice.Connection(before.right, 0);
+    if (total <= best) {  // on a tie the node that ended there first
+      best = total;
+      last = k;
+    }
+  }
+  std::vector<std::int32_t> path;
+  for (std::int32_t k = last; k > 0; k = nodes[static_cast<std::size_t>(k)].previous) path.push_back(k);
+  std::reverse(path.begin(), path.end());
+  for (const std::int32_t k : path) {
+    const Node& node = nodes[static_cast<std::size_t>(k)];
+    if (node.word >= 0) {
+      AddWordPieces(lattice, lattice.words[static_cast<std::size_t>(node.word)], node.start, pieces);
+    } else {
+      AddUnknownPieces(dictionary, line, node.start, node.end, pieces);
+    }
+  }
+  JoinNumerals(line, pieces);
+  return pieces;
+}
+
+std::optional<std::u16string> LatticeRunReading(const std::vector<LatticePiece>& pieces,
+                                                std::int32_t start, std::int32_t length) {
+  auto it = std::lower_bound(pieces.begin(), pieces.end(), start,
+                             [](const LatticePiece& p, std::int32_t s) { return p.start < s; });
+  std::u16string out;
+  std::int32_t at = start;
+  while (at < start + length) {
+    if (it == pieces.end() || it->start != at || !it->reading) return std::nullopt;
+    out += *it->reading;
+    at += it->length;
+    ++it;
+  }
+  if (at != start + length) return std::nullopt;
+  return out;
+}
+
+std::int32_t LatticeCoveredLength(const std::vector<LatticePiece>& pieces, std::int32_t start,
+                                  std::int32_t length) {
+  auto it = std::lower_bound(pieces.begin(), pieces.end(), start,
+                             [](const LatticePiece& p, std::int32_t s) { return p.start < s; });
+  std::int32_t at = start;
+  while (it != pieces.end() && it->start == at && it->reading && at + it->length <= start + length) {
+    at += it->length;
+    ++it;
+  }
+  return at - start;
+}
+
+}  // namespace orvi

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvi {
+
+// The word lattice's lexicon and connection costs, as loaded by LoadWordLattice
+// (lattice_reading.h). Every word of the lexicon with its context ids, its word cost and the
+// readings of its kanji runs; the unknown-word entries of each character class; and the cost of
+// each pair of neighbouring context ids. Left empty, Auto notation walks the reading tables.
+struct WordLattice {
+  struct Word {
+    std::uint32_t surface = 0;   // offset in `pool`
+    std::uint32_t readings = 0;  // offset in `pool`: kanji-run readings joined by '|'
+    std::uint16_t surface_length = 0;
+    std::uint16_t readings_length = 0;
+    std::uint16_t left = 0;
+    std::uint16_t right = 0;
+    std::int16_t cost = 0;
+  };
+  struct Unknown {
+    std::uint16_t left = 0;
+    std::uint16_t right = 0;
+    std::int16_t cost = 0;
+  };
+  // The character classes an unknown word is made of.
+  enum Class : std::uint8_t {
+    kDefault, kSpace, kKanji, kSymbol, kNumeric, kAlpha, kHiragana, kKatakana, kKanjiNumeric,
+    kGreek, kCyrillic, kClassCount
+  };
+  std::u16string pool;
+  std::vector<Word> words;  // sorted by surface
+  std::vector<Unknown> unknown[kClassCount];
+  std::uint16_t rows = 0;  // right ids of the word before
+  std::uint16_t columns = 0;  // left ids of the word after
+  std::vector<std::int16_t> matrix;
+  // Open-addressed hash of every prefix of every surface: a slot whose `count` is 0 marks a
+  // prefix that is no word; otherwise the words [first, first + count) have that surface.
+  struct Slot {
+    std::uint64_t key = 0;
+    std::int32_t first = -1;  // -1: empty slot
+    std::int32_t count = 0;
+  };
+  std::vector<Slot> prefix_slots;
+  std::size_t longest = 0;
+
+  bool loaded() const { return !words.empty() && !matrix.empty(); }
+  int Connection(std::uint16_t right_id, std::uint16_t left_id) const {
+    return matrix[static_cast<std::size_t>(right_id) * columns + left_id];
+  }
+};
+
+}  // namespace orvi

@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""Builds the word lattice tables of Auto notation from the MeCab IPA dictionary.
+
+    latticegen.py --ipadic DIR --out DIR [--unidic LEX.csv]
+                  [--counts FILE.xz --sentences FILE.xz --holdout N] [--packer PROGRAM]
+
+Writes into --out:
+  lattice_words.txt    UTF-16LE text: a header line "lattice UNKNOWN WORDS", then UNKNOWN
+                       lines for the character classes ("!CLASS<TAB><TAB>left<TAB>right<TAB>cost"),
+                       then WORDS lines "surface<TAB>readings<TAB>left<TAB>right<TAB>cost"
+                       sorted by surface (UTF-16 code units), then readings, ids and cost
+  lattice_matrix.bin   the connection costs: two uint16 (right ids, left ids), then one int16
+                       per pair, row by row over the right id of the word before (little endian)
+  *.lzma               the same as LZMA-alone streams (made by PROGRAM)
+
+A word's readings are the readings of its kanji runs (kanji, 々, 〆, ヶ, ヵ), in hiragana,
+joined by "|"; the kana of the surface is aligned against the word's reading and left out, so
+that okurigana is never part of a kanji run's reading (取り扱い: と|あつか). A word without kanji has
+no readings; a word whose kana does not align has the reading "?" (it still cuts the text,
+but gives no reading). Entries that differ only in their features are merged, keeping the
+lowest cost.
+
+With --unidic, the words of the UniDic lexicon that the IPA dictionary lacks join it: nouns
+written in kanji alone with the IPA context id of their part of speech, and the inflected
+forms of verbs and adjectives written with kanji and kana with the IPA ids that the forms both
+lexicons hold most often have for the same UniDic inflection (踠く, 冠り). Their own word cost
+is kept (at least UNIDIC_MIN_COST).
+
+With --counts, the ruby counts of published literature (base, reading, count, works) adjust
+the cost of words that are a bare kanji run: each reading of a base gets
+LITERATURE_WEIGHT * -log(smoothed share of that reading) added, so that of two words that
+write the same kanji the one literature reads more often wins; a reading the counts give a
+base often (at least MIN_NEW_COUNT times and MIN_NEW_SHARE of the base) that the lexicon
+lacks becomes a word of its own, as a common noun. --sentences with --holdout N subtracts
+the rubies of the first N sentences of that file from the counts first, so that those
+sentences can measure what the counts did not see.
+
+Standard library only; the output depends only on the input files.
+"""
+import argparse
+import glob
+import lzma
+import math
+import os
+import re
+import struct
+import subprocess
+import sys
+
+NOUN_ID = 1285          # the lexicon's common-noun context id
+LITERATURE_WEIGHT = 400  # cost units per nat of the reading's share in literature
+SMOOTHING = 1.0          # added to every reading's count
+MIN_COUNT = 3            # a base read fewer times in all adds nothing
+MIN_NEW_COUNT = 5
+MIN_NEW_SHARE = 0.2
+NEW_WORD_PENALTY = 1500  # a reading only literature gives starts this much dearer
+
+
+def is_kanji(c):
+    o = ord(c)
+    return (0x3400 <= o <= 0x4DBF or 0x4E00 <= o <= 0x9FFF or 0xF900 <= o <= 0xFAFF
+            or c in "々〆ヶヵ")
+
+
+def to_hiragana(s):
+    return "".join(chr(ord(c) - 0x60) if 0x30A1 <= ord(c) <= 0x30F6 else c for c in s)
+
+
+KANJI_CLASS = "\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff々〆ヶヵ"
+PARTS_RE = re.compile("[%s]+|[^%s]+" % (KANJI_CLASS, KANJI_CLASS))
+
+
+def align(surface, reading):
+    """The readings of the surface's kanji runs, or None when its kana does not match."""
+    parts = PARTS_RE.findall(surface)
+    if not any(is_kanji(p[0]) for p in parts):
+        return ""
+    pattern = "".join("(.+?)" if is_kanji(p[0]) else re.escape(to_hiragana(p)) for p in parts)
+    m = re.fullmatch(pattern, reading)
+    if not m:
+        return None
+    return "|".join(m.groups())
+
+
+def read_ipadic(directory):
+    words = {}
+    for path in sorted(glob.glob(os.path.join(directory, "*.csv"))):
+        with open(path, encoding="euc-jp") as f:
+            for line in f:
+                cols = line.rstrip("\n").split(",")
+                if len(cols) < 13:
+                    continue
+                surface, left, right, cost = cols[0], int(cols[1]), int(cols[2]), int(cols[3])
+                if not surface or "\t" in surface or surface.startswith("!"):
+                    continue
+                reading = to_hiragana(cols[11]) if cols[11] != "*" else ""
+                aligned = align(surface, reading)
+                if aligned is None:
+                    aligned = "?"
+                key = (surface, aligned, left, right)
+                if key not in words or cost < words[key]:
+                    words[key] = cost
+    return words
+
+
+def read_unknown(directory):
+    out = []
+    with open(os.path.join(directory, "unk.def"), encoding="euc-jp") as f:
+        for line in f:
+            cols = line.rstrip("\n").split(",")
+            if len(cols) >= 4:
+                out.append((cols[0], int(cols[1]), int(cols[2]), int(cols[3])))
+    return out
+
+
+def read_matrix(directory):
+    with open(os.path.join(directory, "matrix.def")) as f:
+        rows, cols = (int(x) for x in f.readline().split())
+        costs = [0] * (rows * cols)
+        for line in f:
+            r, l, c = line.split()
+            costs[int(r) * cols + int(l)] = int(c)
+    return rows, cols, costs
+
+
+# Context ids of the IPA dictionary that words of the UniDic lexicon take, by part of speech.
+UNIDIC_IDS = [
+    (("名詞", "普通名詞", "サ変可能"), 1283),
+    (("名詞", "普通名詞", "サ変形状詞可能"), 1283),
+    (("名詞", "普通名詞", "形状詞可能"), 1287),
+    (("名詞", "普通名詞"), 1285),
+    (("名詞", "固有名詞", "人名", "姓"), 1290),
+    (("名詞", "固有名詞", "人名", "名"), 1291),
+    (("名詞", "固有名詞", "人名"), 1289),
+    (("名詞", "固有名詞", "地名", "国"), 1294),
+    (("名詞", "固有名詞", "地名"), 1293),
+    (("名詞", "固有名詞"), 1288),
+    (("形状詞", "一般"), 1287),
+]
+UNIDIC_OFFSET = 0       # added to a UniDic word's own cost
+UNIDIC_MIN_COST = 2000
+
+
+def read_unidic(path, words):
+    """Adds the UniDic words whose surface the IPA dictionary lacks: nouns and adjectival nouns
+    written in kanji alone, with the IPA context id of their part of speech, and inflected
+    verbs and adjectives written with kanji and kana (see below)."""
+    import csv
+    known = {key[0] for key in words}
+    ipa_ids = {}
+    for (surface, aligned, left, right) in words:
+        ipa_ids.setdefault((surface, aligned), set()).add((left, right))
+    added = {}
+    # Inflected words (verbs, adjectives) written with kanji and kana take the IPA ids that the
+    # words both lexicons hold most often have for the same UniDic inflection.
+    inflection_votes = {}
+    inflected = []
+    with open(path, encoding="utf-8", newline="") as f:
+        for row in csv.reader(f):
+            if len(row) < 25:
+                continue
+            surface = row[0]
+            if (row[4] in ("動詞", "形容詞") and row[8] != "*" and any(is_kanji(c) for c in surface)
+                    and not all(is_kanji(c) for c in surface) and row[24] not in ("", "*")):
+                reading = to_hiragana(row[24])
+                aligned = align(surface, reading)
+                if aligned is None:
+                    continue
+                kind = (row[4], row[8], row[9])
+                if surface in known:
+                    for ids in ipa_ids.get((surface, aligned), ()):
+                        votes = inflection_votes.setdefault(kind, {})
+                        votes[ids] = votes.get(ids, 0) + 1
+                else:
+                    inflected.append((surface, aligned, kind, int(row[3])))
+                continue
+            if not all(is_kanji(c) for c in surface) or len(surface) > 12:
+                continue
+            if surface in known:
+                continue
+            pos = tuple(row[4:8])
+            ident = None
+            for prefix, i in UNIDIC_IDS:
+                if pos[:len(prefix)] == prefix:
+                    ident = i
+                    break
+            if ident is None or row[24] in ("", "*"):
+                continue
+            reading = to_hiragana(row[24])
+            cost = max(UNIDIC_MIN_COST, int(row[3])) + UNIDIC_OFFSET
+            key = (surface, reading, ident, ident)
+            if key not in added or cost < added[key]:
+                added[key] = cost
+    for surface, aligned, kind, cost in inflected:
+        votes = inflection_votes.get(kind)
+        if not votes:
+            continue
+        left, right = max(votes.items(), key=lambda kv: (kv[1], kv[0]))[0]
+        key = (surface, aligned, left, right)
+        cost = max(UNIDIC_MIN_COST, cost) + UNIDIC_OFFSET
+        if key not in added or cost < added[key]:
+            added[key] = cost
+    words.update(added)
+    return len(added)
+
+
+RUBY_RE = re.compile(r"｜([^｜《》]+)《([^《》]*)》")
+
+
+def read_counts(path, sentences, holdout):
+    counts = {}
+    with lzma.open(path, "rt", encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            base, reading, count, _works = line.rstrip("\n").split("\t")
+            counts.setdefault(base, {})[reading] = int(count)
+    if sentences and holdout:
+        seen = 0
+        with lzma.open(sentences, "rt", encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("#"):
+                    continue
+                seen += 1
+                if seen > holdout:
+                    break
+                for base, reading in RUBY_RE.findall(line.split("\t")[0]):
+                    per = counts.get(base)
+                    if per and reading in per:
+                        per[reading] -= 1
+    return counts
+
+
+def apply_counts(words, counts):
+    """Literature's reading shares as costs; frequent readings the lexicon lacks as words."""
+    by_base = {}
+    for key in words:
+        surface, aligned = key[0], key[1]
+        if "|" not in aligned and aligned not in ("", "?") and all(is_kanji(c) for c in surface):
+            by_base.setdefault(surface, []).append(key)
+    added = adjusted = 0
+    for base, per in counts.items():
+        total = sum(max(c, 0) for c in per.values())
+        if total < MIN_COUNT:
+            continue
+        keys = by_base.get(base, [])
+        known = {k[1] for k in keys}
+        new = [r for r, c in per.items()
+               if r not in known and c >= MIN_NEW_COUNT and c >= MIN_NEW_SHARE * total]
+        readings = known | set(new)
+        denominator = total + SMOOTHING * len(readings)
+
+        def extra(r):
+            share = (max(per.get(r, 0), 0) + SMOOTHING) / denominator
+            return int(round(-LITERATURE_WEIGHT * math.log(share)))
+
+        for key in keys:
+            words[key] += extra(key[1])
+            adjusted += 1
+        if new:
+            cheapest = min((words[k] for k in keys), default=None)
+            for r in new:
+                base_cost = (cheapest if cheapest is not None else 6000) + NEW_WORD_PENALTY
+                words[(base, r, NOUN_ID, NOUN_ID)] = base_cost + extra(r)
+                added += 1
+    return adjusted, added
+
+
+def clamp(cost):
+    return max(-32768, min(32767, cost))
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--ipadic", default="/usr/share/mecab/dic/ipadic")
+    ap.add_argument("--unidic", help="UniDic lex.csv: its kanji nouns the IPA lacks are added")
+    ap.add_argument("--counts")
+    ap.add_argument("--sentences")
+    ap.add_argument("--holdout", type=int, default=0)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--packer")
+    args = ap.parse_args(argv)
+
+    words = read_ipadic(args.ipadic)
+    if args.unidic:
+        print("unidic: %d words added" % read_unidic(args.unidic, words))
+    if args.counts:
+        counts = read_counts(args.counts, args.sentences, args.holdout)
+        adjusted, added = apply_counts(words, counts)
+        print("literature: %d words re-costed, %d readings added" % (adjusted, added))
+    unknown = read_unknown(args.ipadic)
+    lines = ["lattice %d %d\n" % (len(unknown), len(words))]
+    for name, left, right, cost in unknown:
+        lines.append("!%s\t\t%d\t%d\t%d\n" % (name, left, right, cost))
+    for (surface, aligned, left, right), cost in sorted(
+            words.items(), key=lambda kv: (kv[0][0].encode("utf-16-be"), kv[0][1], kv[0][2],
+                                           kv[0][3])):
+        lines.append("%s\t%s\t%d\t%d\t%d\n" % (surface, aligned, left, right, clamp(cost)))
+    os.makedirs(args.out, exist_ok=True)
+    text_path = os.path.join(args.out, "lattice_words.txt")
+    with open(text_path, "wb") as f:
+        f.write("\ufeff".encode("utf-16-le") + "".join(lines).encode("utf-16-le"))
+    rows, cols, costs = read_matrix(args.ipadic)
+    matrix_path = os.path.join(args.out, "lattice_matrix.bin")
+    with open(matrix_path, "wb") as f:
+        f.write(struct.pack("<HH", rows, cols))
+        f.write(struct.pack("<%dh" % len(costs), *costs))
+    print("lattice: %d words, %d unknown classes, matrix %dx%d" % (len(words), len(unknown),
+                                                                   rows, cols))
+    if args.packer:
+        for path in (text_path, matrix_path):
+            subprocess.run([args.packer, path, os.path.splitext(path)[0] + ".lzma"], check=True)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except (OSError, subprocess.CalledProcessError) as err:
+        sys.stderr.write("latticegen: %s\n" % err)
+        sys.exit(1)
