@@ -14,18 +14,17 @@ packages=(
   xvfb xauth x11-utils
 )
 # Extra packages for optional work: --dict adds the lexicons the dictionary generator reads,
-# --train the UniDic lexicon the word lattice's generator also reads (about 1 GB),
+# --train (or --unidic) MeCab's UniDic dictionary (about 1 GB to download), whose lexicon the
+# word lattice's generator reads and which the reading quality benchmark compares against,
 # --fuzz the clang toolchain for the fuzz targets, --look the screenshot tools, --package the
-# checkers of the Debian package, --unidic MeCab's UniDic dictionary (about 800 MB), which the
-# reading quality benchmark compares against.
+# checkers of the Debian package.
 for arg in "$@"; do
   case "$arg" in
     --dict) packages+=(mecab-ipadic edict kanjidic mecab mecab-ipadic-utf8 kakasi) ;;
-    --train) packages+=(unidic-mecab) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --look) packages+=(imagemagick) ;;
     --package) packages+=(lintian desktop-file-utils appstream file) ;;
-    --unidic) packages+=(mecab unidic-mecab) ;;
+    --train | --unidic) packages+=(mecab unidic-mecab) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
