@@ -107,7 +107,7 @@ class ExportDialog : public QDialog {
  private:
   void BuildStyleGroup(StyleGroup& group, const QString& title);
   void FillColours(StyleGroup& group);
-  void ApplyTagType(common::EditorTagType type);
+  void ApplyTagType(common::MarkupDialect type);
   void ShowControls();
   void SetStyleControlsEnabled(bool enabled);
   void TogglePanel();

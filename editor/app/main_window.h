@@ -4,11 +4,13 @@
 #include <QPointer>
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/codepages.h"
 #include "common/placement.h"
+#include "common/tag_type.h"
 #include "editor/app/commands.h"
 #include "editor/app/find_dialog.h"
 #include "editor/app/layout.h"
@@ -77,8 +79,8 @@ class MainWindow : public QMainWindow,
   common::CodePage remembered_code_page() const { return remembered_code_page_; }
   // The bytes kept for Format > Encoding... (the last file opened as code-page text).
   const std::string& raw_bytes() const { return raw_bytes_; }
-  // The current tag type of the imports: 0 HTML, 1 BBS, 2 brackets, -1 cancelled.
-  int tag_type() const { return tag_type_; }
+  // The dialect of the last import; none when its Tag Type question was cancelled.
+  std::optional<common::MarkupDialect> tag_type() const { return tag_type_; }
   bool auto_detect() const { return auto_detect_; }
 
   // Opens a file into the text window, as File > Open... does after its dialog: a file that
@@ -377,7 +379,7 @@ class MainWindow : public QMainWindow,
   int file_filter_index_ = 0;
   common::CodePage remembered_code_page_ = 0;
   common::CodePage ansi_code_page_ = 0;
-  int tag_type_ = -1;
+  std::optional<common::MarkupDialect> tag_type_;
 };
 
 }  // namespace orvi

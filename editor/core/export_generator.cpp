@@ -6,7 +6,7 @@
 namespace orvi {
 namespace {
 
-using common::EditorTagType;
+using common::MarkupDialect;
 
 enum class Dialect { Html, Bbs, Brackets };
 
@@ -122,10 +122,10 @@ void AppendHtmlText(std::u16string& out, std::u16string_view text) {
   out.append(text.substr(done));
 }
 
-Dialect DialectOf(EditorTagType type) {
+Dialect DialectOf(MarkupDialect type) {
   switch (type) {
-    case EditorTagType::Html: return Dialect::Html;
-    case EditorTagType::Bbs: return Dialect::Bbs;
+    case MarkupDialect::Html: return Dialect::Html;
+    case MarkupDialect::Bbs: return Dialect::Bbs;
     default: return Dialect::Brackets;
   }
 }
