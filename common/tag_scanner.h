@@ -1,5 +1,8 @@
 #pragma once
 
+// The tokenizer of HTML and BBS ruby markup that the editor's parser and the converter's tag
+// step share: token codes, bracket settings and the scanner itself.
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

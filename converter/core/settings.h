@@ -1,5 +1,7 @@
 #pragma once
 
+// Every option of a batch, with its start value, as the main dialog and quenlite-cli set them.
+
 #include <optional>
 
 #include "common/codepages.h"

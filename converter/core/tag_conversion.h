@@ -1,5 +1,7 @@
 #pragma once
 
+// The batch's tag step: converts ruby markup from one dialect to another.
+
 #include <optional>
 #include <string>
 

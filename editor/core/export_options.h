@@ -1,5 +1,8 @@
 #pragma once
 
+// The Export dialog's settings: dialect, styles, colours and the other options, with the
+// defaults each dialect starts from.
+
 #include <array>
 #include <cstdint>
 #include <optional>
