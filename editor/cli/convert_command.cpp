@@ -277,13 +277,6 @@ std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
   return GenerateExport(ExportSettingsFor(options), text, list);
 }
 
-bool WriteOutput(const ConvertOptions& options, std::u16string_view output, std::string& error) {
-  OutputStream stream;
-  if (!stream.Open(options, error)) return false;
-  stream.Write(output);
-  return stream.Finish(error);
-}
-
 int RunConvert(const std::vector<std::string>& args) {
   ConvertOptions options;
   std::string error;
