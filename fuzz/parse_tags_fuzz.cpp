@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!setting && (*plain != text || !list.empty())) std::abort();
   // Without tag brackets (and in HTML without "&", which may begin a character reference)
   // the text comes back unchanged.
-  if (text.find_first_of(setting == common::MarkupDialect::Html ? u"<&" : u"[") == std::u16string::npos &&
-      *plain != text) {
+  const std::u16string_view starters = setting == common::MarkupDialect::Html ? u"<&" : u"[";
+  if (text.find_first_of(starters) == std::u16string::npos && *plain != text) {
     std::abort();
   }
   if (plain->size() > text.size()) std::abort();
