@@ -10,7 +10,8 @@
 
 namespace {
 
-using common::ConverterTagType;
+using common::MarkupDialect;
+using TagSetting = std::optional<common::MarkupDialect>;
 using quenlite::FormatDestination;
 using quenlite::FormatSource;
 
@@ -38,8 +39,8 @@ void Time(const char* what, const std::u16string& input, Step step) {
               result.text.size() * 2 / 1e6);
 }
 
-void Tags(const char* what, std::u16string_view piece, ConverterTagType from,
-          ConverterTagType to, bool add_br) {
+void Tags(const char* what, std::u16string_view piece, TagSetting from,
+          TagSetting to, bool add_br) {
   const std::u16string input = Repeat(piece);
   Time(what, input, [&](const std::u16string& text) {
     NullLog log;
@@ -60,18 +61,18 @@ void Format(const char* what, std::u16string_view piece, FormatSource from,
 
 int main() {
   // Ten code units per annotation: about 500,000 annotations in each text.
-  Tags("tags: brackets -> html, <br>", u"漢字(かんじ)で\r\n", ConverterTagType::Brackets,
-       ConverterTagType::Html, true);
+  Tags("tags: brackets -> html, <br>", u"漢字(かんじ)で\r\n", MarkupDialect::Brackets,
+       MarkupDialect::Html, true);
   Tags("tags: html -> bbs",
        u"<ruby><rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>です<br>\r\n",
-       ConverterTagType::Html, ConverterTagType::Bbs, false);
+       MarkupDialect::Html, MarkupDialect::Bbs, false);
   Tags("tags: auto (bbs) -> brackets",
        u"[ruby][rb]漢字[/rb][rp]([/rp][rt]かんじ[/rt][rp])[/rp][/ruby]です\r\n",
-       ConverterTagType::AutoOrNone, ConverterTagType::Brackets, false);
-  Tags("tags: broken html groups -> none", u"<ruby><rb>漢<ruby></rb>x", ConverterTagType::Html,
-       ConverterTagType::AutoOrNone, false);
-  Tags("tags: brackets, only openers -> html", u"漢(", ConverterTagType::Brackets,
-       ConverterTagType::Html, false);
+       std::nullopt, MarkupDialect::Brackets, false);
+  Tags("tags: broken html groups -> none", u"<ruby><rb>漢<ruby></rb>x", MarkupDialect::Html,
+       std::nullopt, false);
+  Tags("tags: brackets, only openers -> html", u"漢(", MarkupDialect::Brackets,
+       MarkupDialect::Html, false);
 
   Format("format: lrc -> kra", u"[00:01.50]la la la la la la\r\n", FormatSource::Lrc,
          FormatDestination::Kra);

@@ -60,10 +60,10 @@ int main() {
 
   const struct {
     const char* name;
-    common::EditorTagType type;
-  } dialects[] = {{"html", common::EditorTagType::Html},
-                  {"bbs", common::EditorTagType::Bbs},
-                  {"brackets", common::EditorTagType::Brackets}};
+    common::MarkupDialect type;
+  } dialects[] = {{"html", common::MarkupDialect::Html},
+                  {"bbs", common::MarkupDialect::Bbs},
+                  {"brackets", common::MarkupDialect::Brackets}};
   bool all_fast = true;
   for (const auto& d : dialects) {
     const orvi::ExportSettings settings = orvi::DefaultExportSettings(d.type);
@@ -74,9 +74,9 @@ int main() {
     const Timing parse = Best([&] {
       orvi::RubyList parsed;
       const std::u16string plain =
-          d.type == common::EditorTagType::Brackets
+          d.type == common::MarkupDialect::Brackets
               ? orvi::ParseBrackets(markup, parsed)
-              : orvi::ParseTags(markup, static_cast<int>(d.type), parsed).value_or(u"");
+              : orvi::ParseTags(markup, d.type, parsed).value_or(u"");
       entries = static_cast<std::size_t>(parsed.total_count());
       same_text = plain == text;
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+// Guesses the code page of a text's bytes for the Select Encoding dialogs and --encoding auto.
+
 #include <optional>
 #include <string_view>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Code pages: which ones are installed and their names, the system's own, and decoding bytes
+// to UTF-16 and encoding UTF-16 back to bytes in any of them.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

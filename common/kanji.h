@@ -1,5 +1,7 @@
 #pragma once
 
+// Which characters count as kanji, the runs that take readings.
+
 namespace common {
 
 // A UTF-16 code unit counts as a kanji when it is a CJK unified ideograph (extension A up to

@@ -1,5 +1,8 @@
 #pragma once
 
+// Where dialogs open: centred on their owner the first time, then where the user left them.
+// Plain geometry, without a window system.
+
 namespace common {
 
 // A screen rectangle: left and top inclusive, right and bottom exclusive.

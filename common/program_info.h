@@ -1,5 +1,7 @@
 #pragma once
 
+// --help and --version for the desktop programs.
+
 namespace common {
 
 // Answers --help and --version, GNU style, for the desktop programs: looked for before the

@@ -1,7 +1,13 @@
 #pragma once
 
+// The tokenizer of HTML and BBS ruby markup that the editor's parser and the converter's tag
+// step share: token codes, bracket settings and the scanner itself.
+
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "common/tag_type.h"
 
 namespace common {
 
@@ -28,6 +34,14 @@ enum class ScannerConfig { Editor, Converter };
 // that no character starts a tag.
 inline constexpr int kAngleBrackets = 0;
 inline constexpr int kSquareBrackets = 1;
+inline constexpr int kNoTagBrackets = -1;
+
+// The bracket setting that reads a dialect's tags; brackets and no dialect have no tags.
+constexpr int BracketSettingOf(std::optional<MarkupDialect> dialect) {
+  if (dialect == MarkupDialect::Html) return kAngleBrackets;
+  if (dialect == MarkupDialect::Bbs) return kSquareBrackets;
+  return kNoTagBrackets;
+}
 
 // Attributes of an HTML ruby tag begin after the blank that follows its name and run to the
 // next ">" outside quotes. Answers the index of that ">" for attributes that begin at

@@ -18,19 +18,19 @@ bool MatchesAt(std::u16string_view text, size_t i, std::u16string_view pattern) 
 
 }  // namespace
 
-DetectedTagType DetectTagType(std::u16string_view text) {
+MarkupDialect DetectTagType(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == u'<' && MatchesAt(text, i, u"<ruby")) {
       // <ruby>, or <ruby followed by attributes that the tag scanner reads as a ruby tag.
-      if (MatchesAt(text, i, u"<ruby>")) return DetectedTagType::Html;
+      if (MatchesAt(text, i, u"<ruby>")) return MarkupDialect::Html;
       if (text.size() - i > 5 && IsAttributeBlank(text[i + 5]) &&
           AttributesEnd(text, i + 6) != std::u16string_view::npos) {
-        return DetectedTagType::Html;
+        return MarkupDialect::Html;
       }
     }
-    if (text[i] == u'[' && MatchesAt(text, i, u"[ruby]")) return DetectedTagType::Bbs;
+    if (text[i] == u'[' && MatchesAt(text, i, u"[ruby]")) return MarkupDialect::Bbs;
   }
-  return DetectedTagType::Brackets;
+  return MarkupDialect::Brackets;
 }
 
 }  // namespace common

@@ -31,8 +31,8 @@ void CheckCompactAgrees(const std::u16string& plain, const orvi::RubyList& list,
     if (piece.empty()) std::abort();
     streamed.append(piece);
   };
-  for (const auto type : {common::EditorTagType::Html, common::EditorTagType::Bbs,
-                          common::EditorTagType::Brackets}) {
+  for (const auto type : {common::MarkupDialect::Html, common::MarkupDialect::Bbs,
+                          common::MarkupDialect::Brackets}) {
     const orvi::ExportSettings settings = orvi::DefaultExportSettings(type);
     streamed.clear();
     orvi::GenerateExport(settings, plain, compact, write);

@@ -29,10 +29,10 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  using common::ConverterTagType;
-  const quenlite::TagConversionOptions options{static_cast<ConverterTagType>(data[0] & 3),
-                                               static_cast<ConverterTagType>((data[0] >> 2) & 3),
-                                               (data[0] & 16) != 0};
+  using common::MarkupDialect;
+  const quenlite::TagConversionOptions options{
+      common::DialectAtConverterListIndex(data[0] & 3),
+      common::DialectAtConverterListIndex((data[0] >> 2) & 3), (data[0] & 16) != 0};
   std::u16string text;
   if (data[1] & 1) {
     for (std::size_t i = 2; i < size; ++i) text.push_back(kAlphabet[data[i] % kAlphabetSize]);
@@ -52,14 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A text without any character that could start markup of its dialect comes out unchanged.
   const std::u16string visible = text.substr(0, text.find(u'\0'));
-  ConverterTagType source = options.source;
-  if (source == ConverterTagType::AutoOrNone) {
-    source = common::ToConverterTagType(common::DetectTagType(visible));
-  }
-  const std::u16string_view starters = source == ConverterTagType::Brackets ? u"(\uFF08"
-                                       : source == ConverterTagType::Html   ? u"<"
+  std::optional<MarkupDialect> source = options.source;
+  if (!source) source = common::DetectTagType(visible);
+  const std::u16string_view starters = source == MarkupDialect::Brackets ? u"(\uFF08"
+                                       : source == MarkupDialect::Html     ? u"<"
                                                                             : u"[";
-  const bool breaks = options.add_br && options.destination == ConverterTagType::Html;
+  const bool breaks = options.add_br && options.destination == MarkupDialect::Html;
   if (!breaks && visible.find_first_of(starters) == std::u16string::npos) {
     Check(result.text == visible);
   }

@@ -46,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvi::RubyList list;
   const std::u16string text = orvi::ParseBrackets(input, list);
 
-  orvi::ExportSettings html = orvi::DefaultExportSettings(common::EditorTagType::Html);
+  orvi::ExportSettings html = orvi::DefaultExportSettings(common::MarkupDialect::Html);
   html.options.styles_enabled = (data[0] & 1) != 0;
   html.options.add_br = (data[0] & 2) != 0;
   const std::u16string markup = orvi::GenerateExport(html, text, list);
 
   orvi::RubyList back;
-  const auto read = orvi::ParseTags(markup, 0, back);
+  const auto read = orvi::ParseTags(markup, common::MarkupDialect::Html, back);
   if (markup.empty()) {
     if (!text.empty()) std::abort();
     return 0;
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!read || *read != text || EntriesOf(back) != EntriesOf(list)) std::abort();
 
   const orvi::ExportSettings brackets =
-      orvi::DefaultExportSettings(common::EditorTagType::Brackets);
+      orvi::DefaultExportSettings(common::MarkupDialect::Brackets);
   if (Folded(orvi::GenerateExport(brackets, *read, back)) != Folded(input)) std::abort();
   return 0;
 }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The text alone is text, whatever "<" it holds.
   orvi::RubyList list;
   if (!text.empty()) {
-    const auto plain = orvi::ParseTags(text, 0, list);
+    const auto plain = orvi::ParseTags(text, common::MarkupDialect::Html, list);
     if (!plain || *plain != text || !list.empty()) std::abort();
   }
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string input =
       text + std::u16string(separator) + u"<ruby>漢<rt>かん</rt></ruby>字";
   const std::u16string expected = text + std::u16string(separator) + u"漢字";
-  const auto plain = orvi::ParseTags(input, 0, list);
+  const auto plain = orvi::ParseTags(input, common::MarkupDialect::Html, list);
   if (!plain || *plain != expected) std::abort();
   std::int32_t offset = 0;
   for (char16_t c : text + std::u16string(separator)) {
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   fuzz::CheckCompactAgrees(*plain, list, [&](orvi::CompactAnnotations& compact) {
-    return orvi::ParseTags(input, 0, compact).value_or(u"");
+    return orvi::ParseTags(input, common::MarkupDialect::Html, compact).value_or(u"");
   });
   return 0;
 }

@@ -30,7 +30,9 @@ void CheckEntries(const std::u16string& text, const orvi::RubyList& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const int setting = data[0] % 3;  // 0 HTML, 1 BBS, 2 no tags at all
+  // HTML, BBS, or no dialect: no tags at all.
+  const std::optional<common::MarkupDialect> setting =
+      data[0] % 3 == 2 ? std::nullopt : common::DialectAtEditorListIndex(data[0] % 3);
   std::u16string text;
   for (std::size_t i = 1; i + 1 < size; i += 2) {
     text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
@@ -42,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!plain) std::abort();
-  if (setting == 2 && (*plain != text || !list.empty())) std::abort();
+  if (!setting && (*plain != text || !list.empty())) std::abort();
   // Without tag brackets (and in HTML without "&", which may begin a character reference)
   // the text comes back unchanged.
-  if (text.find_first_of(setting == 0 ? u"<&" : u"[") == std::u16string::npos &&
-      *plain != text) {
+  const std::u16string_view starters = setting == common::MarkupDialect::Html ? u"<&" : u"[";
+  if (text.find_first_of(starters) == std::u16string::npos && *plain != text) {
     std::abort();
   }
   if (plain->size() > text.size()) std::abort();

@@ -1,5 +1,7 @@
 #pragma once
 
+// Places Qt dialogs by the rules of common/placement.h and remembers where they were closed.
+
 #include "common/placement.h"
 
 class QWidget;

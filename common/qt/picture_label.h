@@ -1,5 +1,7 @@
 #pragma once
 
+// Pictures that act as links: the hand cursor over them and a click signal.
+
 #include <QLabel>
 
 namespace common::qt {

@@ -391,15 +391,15 @@ void MainDialog::RefreshControls() {
   c_.tag_type_conversion->setChecked(s.tag_type_conversion);
   c_.source_tag_type->setEnabled(s.tag_type_conversion);
   c_.destination_tag_type->setEnabled(s.tag_type_conversion);
-  c_.source_tag_type->setCurrentIndex(static_cast<int>(s.source_tag_type));
-  c_.destination_tag_type->setCurrentIndex(static_cast<int>(s.destination_tag_type));
+  c_.source_tag_type->setCurrentIndex(common::ConverterListIndex(s.source_tag_type));
+  c_.destination_tag_type->setCurrentIndex(common::ConverterListIndex(s.destination_tag_type));
 
   c_.split_album->setChecked(s.split_album_name);
   c_.auto_rename->setChecked(s.auto_rename);
   c_.force_unicode->setChecked(s.force_unicode_check);
 
   c_.add_break->setEnabled(s.tag_type_conversion &&
-                           s.destination_tag_type == common::ConverterTagType::Html);
+                           s.destination_tag_type == common::MarkupDialect::Html);
 }
 
 void MainDialog::ShowSource() {
@@ -579,7 +579,7 @@ void MainDialog::FormatChosen(bool source, int index) {
 void MainDialog::TagTypeChosen(bool source, int index) {
   if (!settings_.tag_type_conversion || index < 0) return;
   (source ? settings_.source_tag_type : settings_.destination_tag_type) =
-      static_cast<common::ConverterTagType>(index);
+      common::DialectAtConverterListIndex(index);
   RefreshControls();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The converter's main window: source and destination, every option of a batch, Start, the
+// links and the Status window.
+
 #include <QDialog>
 #include <QUrl>
 #include <memory>

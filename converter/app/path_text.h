@@ -1,5 +1,7 @@
 #pragma once
 
+// Converts paths between the converter core's UTF-16 form and the widgets' QString.
+
 #include <QFont>
 #include <QString>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The questions the converter's windows put to the user (file and folder choosers, messages),
+// behind an interface so that tests can answer them.
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>

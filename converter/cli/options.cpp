@@ -246,15 +246,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
     } else if (arg == "--tags-from" || arg == "--tags-to") {
       if (!value(v)) return false;
       const bool to = arg == "--tags-to";
-      common::ConverterTagType type;
+      std::optional<common::MarkupDialect> type;
       if (v == (to ? "none" : "auto")) {
-        type = common::ConverterTagType::AutoOrNone;
+        type.reset();
       } else if (v == "html") {
-        type = common::ConverterTagType::Html;
+        type = common::MarkupDialect::Html;
       } else if (v == "bbs") {
-        type = common::ConverterTagType::Bbs;
+        type = common::MarkupDialect::Bbs;
       } else if (v == "brackets") {
-        type = common::ConverterTagType::Brackets;
+        type = common::MarkupDialect::Brackets;
       } else {
         error = to ? "--tags-to takes none, html, bbs or brackets"
                    : "--tags-from takes auto, html, bbs or brackets";

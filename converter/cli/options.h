@@ -1,5 +1,7 @@
 #pragma once
 
+// The command line of quenlite-cli: its options and how they become the batch's settings.
+
 #include <string>
 #include <vector>
 

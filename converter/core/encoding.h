@@ -1,5 +1,8 @@
 #pragma once
 
+// The batch's code-page steps: decoding a source's bytes to text and encoding the text for its
+// destination.
+
 #include <cstddef>
 #include <optional>
 #include <string>

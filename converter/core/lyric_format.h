@@ -1,5 +1,7 @@
 #pragma once
 
+// The batch's format step: detects LRC and KRA lyrics and converts between them and plain text.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Destination names: what the user picked, where each source is written and under which name,
+// and how converter paths become file-system names.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -258,6 +258,8 @@ void Batch::ProcessFile(std::u16string_view name, std::u16string_view folder) {
 
   std::u16string path(folder);
   path += name;
+  // "prcoessing" is the log's established wording, misspelling included, and is kept on
+  // purpose: people search their logs for it and scripts read it.
   log_.LogStatus(u"prcoessing \"" + EscapeForLog(path) + u"\".");
 
   // The failure line of the step under way: a file too large for memory fails that step

@@ -1,5 +1,8 @@
 #pragma once
 
+// The batch: reads every selected source, runs the text steps, writes the destinations (asking
+// what to do with those that exist) and logs each step.
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -95,13 +98,8 @@ class Batch {
   // replaces one that appeared meanwhile (that goes through the question like any existing
   // destination). A destination this batch has written already (also through a link) is never
   // replaced by it, nor is a source the batch has not read yet: the file takes the next free
-  // "NAME (n).EXT" instead, and save_note says so.
+  // "NAME (n).EXT" instead, and the log says so.
   SaveOutcome SaveFile(std::u16string& path, std::string_view bytes);
-
-  // After SaveFile: the system's reason for a failure, or a line that says where a renamed
-  // file went (both without indentation); empty otherwise.
-  const std::u16string& save_reason() const { return save_reason_; }
-  const std::u16string& save_note() const { return save_note_; }
 
   const BatchSummary& summary() const { return summary_; }
 
@@ -136,6 +134,8 @@ class Batch {
   SaveChoice save_choice_ = SaveChoice::Skip;
   BatchSummary summary_;
   std::u16string failure_reason_;  // the reason that follows the failure line, when known
+  // After SaveFile: the system's reason for a failure, or a line that says where a renamed
+  // file went (both without indentation); empty otherwise.
   std::u16string save_reason_;
   std::u16string save_note_;
   std::set<FileId> written_;  // the files this batch has written

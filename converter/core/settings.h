@@ -1,5 +1,9 @@
 #pragma once
 
+// Every option of a batch, with its start value, as the main dialog and quenlite-cli set them.
+
+#include <optional>
+
 #include "common/codepages.h"
 #include "common/tag_type.h"
 #include "converter/core/lyric_format.h"
@@ -32,8 +36,9 @@ struct Settings {
   common::CodePage destination_code_page = kDefaultDestinationCodePage;
   FormatSource source_format = FormatSource::AutoDetect;
   FormatDestination destination_format = FormatDestination::PlainText;
-  common::ConverterTagType source_tag_type = common::ConverterTagType::AutoOrNone;
-  common::ConverterTagType destination_tag_type = common::ConverterTagType::AutoOrNone;
+  // None: "Automatically Detect" as source, "None" as destination.
+  std::optional<common::MarkupDialect> source_tag_type;
+  std::optional<common::MarkupDialect> destination_tag_type;
   AdvancedOptions advanced;  // the committed flags of the Advanced Options dialog
 
   // The code pages that were in use when content conversion was switched off; they come back

@@ -1,5 +1,7 @@
 #pragma once
 
+// What one text step of the batch gives back: its outcome, the text and, on failure, why.
+
 #include <cstddef>
 #include <string>
 #include <utility>

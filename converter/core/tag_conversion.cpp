@@ -9,7 +9,8 @@
 namespace quenlite {
 namespace {
 
-using common::ConverterTagType;
+using common::MarkupDialect;
+using TagSetting = std::optional<MarkupDialect>;
 using common::TagScanner;
 
 constexpr std::u16string_view kHtmlOpen = u"<ruby><rb>";
@@ -22,15 +23,17 @@ constexpr std::u16string_view kBbsClose = u"[/rt][rp])[/rp][/ruby]";
 bool IsOpeningBracket(char16_t c) { return c == u'(' || c == u'\uFF08'; }
 bool IsClosingBracket(char16_t c) { return c == u')' || c == u'\uFF09'; }
 
-bool IsDialect(ConverterTagType t) {
-  return t == ConverterTagType::Html || t == ConverterTagType::Bbs ||
-         t == ConverterTagType::Brackets;
+// Whether a setting is one its list offers: none ("Automatically Detect" or "None") or a
+// dialect.
+bool IsInList(TagSetting t) {
+  return !t || *t == MarkupDialect::Html || *t == MarkupDialect::Bbs ||
+         *t == MarkupDialect::Brackets;
 }
 
 class Writer {
  public:
-  Writer(ConverterTagType destination, bool add_br, std::size_t input_length)
-      : destination_(destination), br_(add_br && destination == ConverterTagType::Html) {
+  Writer(TagSetting destination, bool add_br, std::size_t input_length)
+      : destination_(destination), br_(add_br && destination == MarkupDialect::Html) {
     out_.reserve(input_length * 2);
   }
 
@@ -57,19 +60,14 @@ class Writer {
       Plain(base);
       return;
     }
-    switch (destination_) {
-      case ConverterTagType::Html:
-        Wrap(kHtmlOpen, base, kHtmlMiddle, *reading, kHtmlClose);
-        break;
-      case ConverterTagType::Bbs:
-        Wrap(kBbsOpen, base, kBbsMiddle, *reading, kBbsClose);
-        break;
-      case ConverterTagType::Brackets:
-        Wrap({}, base, u"(", *reading, u")");
-        break;
-      default:  // None: the base stays, the reading goes
-        Plain(base);
-        break;
+    if (destination_ == MarkupDialect::Html) {
+      Wrap(kHtmlOpen, base, kHtmlMiddle, *reading, kHtmlClose);
+    } else if (destination_ == MarkupDialect::Bbs) {
+      Wrap(kBbsOpen, base, kBbsMiddle, *reading, kBbsClose);
+    } else if (destination_ == MarkupDialect::Brackets) {
+      Wrap({}, base, u"(", *reading, u")");
+    } else {  // None: the base stays, the reading goes
+      Plain(base);
     }
   }
 
@@ -81,7 +79,7 @@ class Writer {
     out_.append(a).append(base).append(b).append(reading).append(c);
   }
 
-  ConverterTagType destination_;
+  TagSetting destination_;
   bool br_;
   std::u16string out_;
 };
@@ -259,10 +257,10 @@ class BracketsReader {
   std::size_t open_ = 0;
 };
 
-std::u16string_view DetectionLine(common::DetectedTagType t) {
+std::u16string_view DetectionLine(MarkupDialect t) {
   switch (t) {
-    case common::DetectedTagType::Html: return u"  detect tag type: html tags";
-    case common::DetectedTagType::Bbs: return u"  detect tag type: vexa bbs tags";
+    case MarkupDialect::Html: return u"  detect tag type: html tags";
+    case MarkupDialect::Bbs: return u"  detect tag type: vexa bbs tags";
     default: return u"  detect tag type: brackets";
   }
 }
@@ -270,33 +268,26 @@ std::u16string_view DetectionLine(common::DetectedTagType t) {
 }  // namespace
 
 StepResult ConvertTags(std::u16string text, const TagConversionOptions& options, StatusLog& log) {
-  const bool source_ok =
-      options.source == ConverterTagType::AutoOrNone || IsDialect(options.source);
-  const bool destination_ok =
-      options.destination == ConverterTagType::AutoOrNone || IsDialect(options.destination);
-  if (!source_ok || !destination_ok) {
+  if (!IsInList(options.source) || !IsInList(options.destination)) {
     return {StepOutcome::Failed, {}, u"unknown source or destination tag type"};
   }
 
   std::u16string_view input = text;
   input = input.substr(0, input.find(u'\0'));
 
-  ConverterTagType source = options.source;
-  if (source == ConverterTagType::AutoOrNone) {
-    const common::DetectedTagType detected = common::DetectTagType(input);
-    log.LogStatus(DetectionLine(detected));
-    source = common::ToConverterTagType(detected);
+  TagSetting source = options.source;
+  if (!source) {
+    source = common::DetectTagType(input);
+    log.LogStatus(DetectionLine(*source));
   }
   if (source == options.destination) return {StepOutcome::Bypassed, std::move(text)};
 
   try {
     Writer writer(options.destination, options.add_br, input.size());
-    if (source == ConverterTagType::Brackets) {
+    if (source == MarkupDialect::Brackets) {
       BracketsReader(input, writer).Run();
     } else {
-      const int setting =
-          source == ConverterTagType::Html ? common::kAngleBrackets : common::kSquareBrackets;
-      TagReader(input, setting, writer).Run();
+      TagReader(input, common::BracketSettingOf(source), writer).Run();
     }
     return {StepOutcome::Converted, writer.Take()};
   } catch (const std::bad_alloc&) {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The batch's tag step: converts ruby markup from one dialect to another.
+
+#include <optional>
 #include <string>
 
 #include "common/tag_type.h"
@@ -10,10 +13,10 @@ namespace quenlite {
 
 // The tag step's settings, as the main dialog holds them.
 struct TagConversionOptions {
-  // Source list: AutoOrNone is "Automatically Detect" (each text is detected afresh).
-  common::ConverterTagType source = common::ConverterTagType::AutoOrNone;
-  // Destination list: AutoOrNone is "None" (bases are kept, readings and tags dropped).
-  common::ConverterTagType destination = common::ConverterTagType::AutoOrNone;
+  // Source list: none is "Automatically Detect" (each text is detected afresh).
+  std::optional<common::MarkupDialect> source;
+  // Destination list: none is "None" (bases are kept, readings and tags dropped).
+  std::optional<common::MarkupDialect> destination;
   // "Add <br> when a line ends": writes "<br>" before every CR outside annotations. It acts
   // only when the destination is Html and the text is converted (never on a bypass).
   bool add_br = false;

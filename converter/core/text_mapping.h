@@ -1,5 +1,8 @@
 #pragma once
 
+// The batch's advanced text step: letter case, Simplified/Traditional Chinese and
+// hiragana/katakana.
+
 #include <string>
 
 #include "common/codepages.h"

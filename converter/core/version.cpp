@@ -2,6 +2,6 @@
 
 namespace quenlite {
 
-const char* VersionText() { return "Quenlite 0.43"; }
+const char* VersionText() { return "Quenlite " OQ_VERSION; }
 
 }  // namespace quenlite

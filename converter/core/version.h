@@ -1,5 +1,7 @@
 #pragma once
 
+// The converter's version text.
+
 namespace quenlite {
 
 // The program's version as the main dialog's link shows it.

@@ -30,15 +30,15 @@ AboutDialog::AboutDialog(QWidget* owner, common::RememberedPlace& place,
   bold.setBold(true);
   version->setFont(bold);
   auto* years = new QLabel(QStringLiteral("2025 - 2026"), this);
-  thanks_ = new QLabel(this);
-  thanks_->setWordWrap(true);
-  thanks_->setText(QStringLiteral(
+  auto* thanks = new QLabel(this);
+  thanks->setWordWrap(true);
+  thanks->setText(QStringLiteral(
       "Thanks to the lyric translators who tried every release, and to the makers of the "
       "IPAdic and EDICT dictionaries whose words give the readings."));
   auto* author = new QLabel(QStringLiteral("Written by the Orvi developers"), this);
   auto* contact = new QLabel(
       QStringLiteral("orvi@example.org\nhttps://orvi.example.org/"), this);
-  for (QLabel* l : {version, years, thanks_, author, contact}) {
+  for (QLabel* l : {version, years, thanks, author, contact}) {
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }
 
@@ -53,7 +53,7 @@ AboutDialog::AboutDialog(QWidget* owner, common::RememberedPlace& place,
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(banner_, 0, Qt::AlignHCenter);
   layout->addSpacing(6);
-  for (QLabel* l : {version, years, thanks_, author, contact}) layout->addWidget(l);
+  for (QLabel* l : {version, years, thanks, author, contact}) layout->addWidget(l);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok_);

@@ -26,17 +26,14 @@ class AboutDialog : public common::qt::OkOnlyDialog {
 
   // One tick of the fade-in: the opacity becomes the fade level, which grows by 2 up to 254.
   void FadeStep();
-  int fade_level() const { return fade_level_; }
   bool fading() const;
 
   common::qt::PictureLabel* banner() const { return banner_; }
-  QLabel* thanks() const { return thanks_; }
   QPushButton* ok_button() const { return ok_; }
 
  private:
   common::RememberedPlace& place_;
   common::qt::PictureLabel* banner_ = nullptr;
-  QLabel* thanks_ = nullptr;
   QPushButton* ok_ = nullptr;
   QTimer* fade_ = nullptr;
   int fade_level_ = 0;

@@ -5,6 +5,9 @@ namespace orvi {
 // Every command identifier of the editor: the main menu, the two keys without a menu item, the
 // text window's and the Ruby Table's pop-up menus and the Verification menu. All of them reach
 // MainWindow::Dispatch.
+//
+// The numbers are the editor's established command identifiers and are kept on purpose: each
+// menu item carries its number, so keep them unchanged and give a new command a new number.
 enum class Command : int {
   // File
   New = 57600,

@@ -125,9 +125,9 @@ bool MainWindow::OpenPath(const QString& path) {
 }
 
 bool MainWindow::HoldsReadingsInMarkup(const std::u16string& text) {
-  const int type = static_cast<int>(common::ToEditorTagType(common::DetectTagType(text)));
+  const common::MarkupDialect type = common::DetectTagType(text);
   RubyList found;
-  if (type == static_cast<int>(common::EditorTagType::Brackets)) {
+  if (type == common::MarkupDialect::Brackets) {
     ParseBrackets(text, found);
   } else {
     ParseTags(text, type, found);
@@ -188,7 +188,7 @@ std::u16string MainWindow::SavedText() const {
 
 std::u16string MainWindow::TextInBrackets() const {
   ExportOptions brackets;
-  brackets.tag_type = common::EditorTagType::Brackets;
+  brackets.tag_type = common::MarkupDialect::Brackets;
   brackets.styles_enabled = false;
   return Generate(brackets, {}, {}, text_->WholeText(), list_);
 }
@@ -354,7 +354,7 @@ void MainWindow::CommonImport() {
   EndVerify();  // the whole text and every entry are replaced
   SetStatusHint(QString());
   const std::u16string text = text_->WholeText();
-  tag_type_ = static_cast<int>(common::ToEditorTagType(common::DetectTagType(text)));
+  tag_type_ = common::DetectTagType(text);
   if (!auto_detect_) {
     TagTypeDialog dialog(this, tag_type_, places_.tag_type);
     prompter_->RunDialog(dialog);
@@ -362,7 +362,7 @@ void MainWindow::CommonImport() {
   }
   list_.Clear();
   table_->RemoveAllRows();
-  if (tag_type_ == static_cast<int>(common::EditorTagType::Brackets)) {
+  if (tag_type_ == common::MarkupDialect::Brackets) {
     LoadText(ToQString(ParseBrackets(text, list_)));
     RefreshMarks();
   } else if (std::optional<std::u16string> plain = ParseTags(text, tag_type_, list_)) {

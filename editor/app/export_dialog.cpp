@@ -208,7 +208,8 @@ ExportDialog::ExportDialog(QWidget* owner, ExportContext context)
 
   connect(style_, &QPushButton::clicked, this, &ExportDialog::TogglePanel);
   connect(tag_types_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!applying_ && index >= 0) ApplyTagType(static_cast<common::EditorTagType>(index));
+    if (applying_) return;
+    if (const auto type = common::DialectAtEditorListIndex(index)) ApplyTagType(*type);
   });
   connect(save_, &QPushButton::clicked, this, &ExportDialog::SaveAs);
   connect(copy_, &QPushButton::clicked, this, &ExportDialog::CopyToClipboard);
@@ -227,10 +228,7 @@ ExportDialog::ExportDialog(QWidget* owner, ExportContext context)
   FillColours(kanji_);
   FillColours(kana_);
   adjustSize();
-  const common::EditorTagType type = settings_.options.tag_type == common::EditorTagType::Cancelled
-                                         ? common::EditorTagType::Brackets
-                                         : settings_.options.tag_type;
-  ApplyTagType(type);
+  ApplyTagType(settings_.options.tag_type);
   TogglePanel();  // the panel is hidden at every opening
   common::qt::PlaceDialog(context_.place, this, context_.placement_owner);
 }
@@ -273,18 +271,18 @@ void ExportDialog::FillColours(StyleGroup& group) {
   group.custom_added = false;
 }
 
-void ExportDialog::ApplyTagType(common::EditorTagType type) {
+void ExportDialog::ApplyTagType(common::MarkupDialect type) {
   orvi::ApplyTagType(settings_, type);
   applying_ = true;
   disable_->setText(QStringLiteral("Disable"));
-  tag_types_->setCurrentIndex(static_cast<int>(type));
+  tag_types_->setCurrentIndex(common::EditorListIndex(type));
   const auto set_group = [type](StyleGroup& group, const StyleControls& values) {
     group.font->setText(ToQString(values.font));
     group.size->setText(ToQString(values.size));
     group.bold->setChecked(values.bold);
     group.italic->setChecked(values.italic);
     // Brackets leaves the colours as they are.
-    if (type != common::EditorTagType::Brackets && values.colour_index) {
+    if (type != common::MarkupDialect::Brackets && values.colour_index) {
       group.colours->setCurrentIndex(*values.colour_index);
     }
   };
@@ -298,8 +296,8 @@ void ExportDialog::ApplyTagType(common::EditorTagType type) {
 // The enabling that follows the tag type, the panel and whether styles are on.
 void ExportDialog::ShowControls() {
   const ExportOptions& o = settings_.options;
-  const bool html = o.tag_type == common::EditorTagType::Html;
-  const bool bbs = o.tag_type == common::EditorTagType::Bbs;
+  const bool html = o.tag_type == common::MarkupDialect::Html;
+  const bool bbs = o.tag_type == common::MarkupDialect::Bbs;
   const bool styled = (html || bbs) && panel_shown_;
   const bool on = styled && o.styles_enabled;
   SetStyleControlsEnabled(on);
@@ -414,7 +412,7 @@ std::u16string ExportDialog::OutputText() const {
 void ExportDialog::SaveAs() {
   // Its own file list and extension for this one use; the document's Open and Save dialogs
   // keep theirs.
-  const bool html = settings_.options.tag_type == common::EditorTagType::Html;
+  const bool html = settings_.options.tag_type == common::MarkupDialect::Html;
   Prompter::FileRequest request;
   request.save = true;
   request.filters = {

@@ -1,5 +1,8 @@
 #pragma once
 
+// File > Export...: the annotated text in a markup dialect with styles, and the Select Font
+// dialog its style panel opens.
+
 #include <QDialog>
 #include <QStringList>
 #include <string>
@@ -85,7 +88,6 @@ class ExportDialog : public QDialog {
   QPushButton* style_button() const { return style_; }
   QPushButton* save_button() const { return save_; }
   QPushButton* copy_button() const { return copy_; }
-  QPushButton* exit_button() const { return exit_; }
   QPushButton* disable_button() const { return disable_; }
   QPushButton* reset_button() const { return reset_; }
   QPushButton* generate_button() const { return generate_; }
@@ -107,7 +109,7 @@ class ExportDialog : public QDialog {
  private:
   void BuildStyleGroup(StyleGroup& group, const QString& title);
   void FillColours(StyleGroup& group);
-  void ApplyTagType(common::EditorTagType type);
+  void ApplyTagType(common::MarkupDialect type);
   void ShowControls();
   void SetStyleControlsEnabled(bool enabled);
   void TogglePanel();

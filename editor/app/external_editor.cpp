@@ -149,6 +149,8 @@ void MainWindow::RunExternalEditor() {
   // 5. Read back; a file that is gone or unreadable leaves the document as it was.
   const std::optional<QByteArray> read_back = ReadBack(path);
   if (!read_back) {
+    // The established message for a file that cannot be read back, kept word for word on
+    // purpose although nothing here is called CreateFile.
     prompter_->Ask(this, QStringLiteral("CreateFile failed."), Prompter::Buttons::Ok,
                    Prompter::Icon::Error);
     return;

@@ -1,5 +1,8 @@
 #pragma once
 
+// Search > Adv Find... (finding, replacing and, in Ruby Mode, annotating what is found) and
+// Go To....
+
 #include <QDialog>
 
 #include "common/placement.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// How the editor's main window divides its client area between the text, the Ruby Table and
+// the Verify pane and the status bar, and the Ruby Table's column widths.
+
 namespace orvi {
 
 struct PaneRect {

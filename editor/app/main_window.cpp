@@ -271,6 +271,7 @@ void MainWindow::BuildMenus() {
   AddItem(text_menu_, Command::TextSelectAll, QStringLiteral("Select All"));
   text_menu_->addSeparator();
   AddItem(text_menu_, Command::TextDelete, QStringLiteral("Delete"));
+  // "Pronunce..." names the Pronunce dialog as users know it; the spelling is kept on purpose.
   AddItem(text_menu_, Command::TextPronunce, QStringLiteral("Pronunce..."));
 
   list_menu_ = new QMenu(QStringLiteral("List Window Menu"), this);

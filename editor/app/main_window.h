@@ -1,14 +1,19 @@
 #pragma once
 
+// The editor's main window: the document (text, annotations, file), its menus and commands,
+// and the panes and dialogs around it.
+
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/codepages.h"
 #include "common/placement.h"
+#include "common/tag_type.h"
 #include "editor/app/commands.h"
 #include "editor/app/find_dialog.h"
 #include "editor/app/layout.h"
@@ -69,17 +74,14 @@ class MainWindow : public QMainWindow,
   // The types offered by Open and Save As, in order; the Export dialog's Save as... shows its
   // own list but shares the remembered position.
   static const QList<Prompter::NameFilter>& DocumentFilters();
-  // The position in the type list last chosen in any of the file dialogs; the first at start.
-  int& file_filter_index() { return file_filter_index_; }
   // The file that Save writes to; empty for a new text.
   const QString& document_path() const { return document_path_; }
   // The code page last chosen in the Select Encoding dialog; 0 for none.
   common::CodePage remembered_code_page() const { return remembered_code_page_; }
   // The bytes kept for Format > Encoding... (the last file opened as code-page text).
   const std::string& raw_bytes() const { return raw_bytes_; }
-  // The current tag type of the imports: 0 HTML, 1 BBS, 2 brackets, -1 cancelled.
-  int tag_type() const { return tag_type_; }
-  bool auto_detect() const { return auto_detect_; }
+  // The dialect of the last import; none when its Tag Type question was cancelled.
+  std::optional<common::MarkupDialect> tag_type() const { return tag_type_; }
 
   // Opens a file into the text window, as File > Open... does after its dialog: a file that
   // cannot be read is reported with its name and reason and changes nothing. True when a text
@@ -88,14 +90,13 @@ class MainWindow : public QMainWindow,
   // The program's arguments: the first one after the program's name is a file to open.
   void OpenFromArguments(const QStringList& arguments);
   // Writes the text (FF FE, UTF-16LE, CR LF) to path without ever leaving a partial file; on
-  // success clears the modified flag. On failure the reason is in last_write_error(). Once the
+  // success clears the modified flag. On failure the reason is kept for the message. Once the
   // user chose to save the readings with the text, the text carries them in brackets.
   bool WriteDocument(const QString& path);
   // Save writes the text with its readings in brackets (the user chose so for this document).
   bool saves_readings() const { return save_form_ == SaveForm::TextWithReadings; }
   // The document file was loaded only up to a zero character: saving over it would shorten it.
   bool document_cut() const { return document_cut_; }
-  const QString& last_write_error() const { return last_write_error_; }
   // The bundled manual beside the program, in the source tree, or on the home page.
   static QUrl ManualUrl();
   static QUrl HomePageUrl();
@@ -106,8 +107,6 @@ class MainWindow : public QMainWindow,
   RubyList& list() { return list_; }
   RubyHistory& history() { return history_; }
   bool readings_shown() const { return readings_shown_; }
-  QMenu* text_menu() const { return text_menu_; }
-  QMenu* list_menu() const { return list_menu_; }
   bool ruby_mode() const { return ruby_mode_; }
   bool modified() const { return modified_; }
   bool table_shown() const { return table_shown_; }
@@ -117,13 +116,11 @@ class MainWindow : public QMainWindow,
   bool auto_hint() const { return auto_hint_; }
   bool always_on_top() const { return always_on_top_; }
   int current_line() const { return current_line_; }
-  int current_column() const { return current_column_; }
   const QFont& text_font() const { return text_font_; }
   const QFont& dialog_font() const { return dialog_font_; }
   const Layout& layout() const { return layout_; }
   const DialogPlaces& places() const { return places_; }
   Prompter* prompter() const { return prompter_; }
-  const ExportSettings& export_settings() const { return export_settings_; }
   const FindOptions& find_options() const { return find_options_; }
   // The Advanced Find dialog while it is open.
   FindDialog* find_dialog() const { return find_dialog_; }
@@ -377,7 +374,7 @@ class MainWindow : public QMainWindow,
   int file_filter_index_ = 0;
   common::CodePage remembered_code_page_ = 0;
   common::CodePage ansi_code_page_ = 0;
-  int tag_type_ = -1;
+  std::optional<common::MarkupDialect> tag_type_;
 };
 
 }  // namespace orvi

@@ -21,6 +21,8 @@ PronunceDialog::PronunceDialog(QWidget* owner, PronunceState& state,
                                CandidateProvider* provider, const QFont& dialog_font,
                                QWidget* placement_owner, common::RememberedPlace& place)
     : QDialog(owner), state_(state), placement_owner_(placement_owner), place_(place) {
+  // "Pronunce" (not "Pronounce") is the dialog's established name, also in the menus and the
+  // manual; kept on purpose.
   setWindowTitle(QStringLiteral("Pronunce"));
 
   auto* group = new QGroupBox(QStringLiteral("Ruby"), this);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The Pronunce dialog that asks for one run's reading, and the state it shares with its callers.
+
 #include <QDialog>
 #include <optional>
 #include <string>

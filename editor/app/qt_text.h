@@ -1,5 +1,7 @@
 #pragma once
 
+// Converts text between the cores' std::u16string and Qt's QString.
+
 #include <QString>
 #include <string>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Draws the readings above their runs in the text window, and a faint marker for runs without
+// a reading.
+
 #include <QFont>
 #include <QHash>
 #include <QRectF>

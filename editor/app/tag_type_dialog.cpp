@@ -9,7 +9,8 @@
 
 namespace orvi {
 
-TagTypeDialog::TagTypeDialog(QWidget* owner, int type, common::RememberedPlace& place)
+TagTypeDialog::TagTypeDialog(QWidget* owner, std::optional<common::MarkupDialect> type,
+                             common::RememberedPlace& place)
     : QDialog(owner), place_(place), type_(type) {
   setWindowTitle(QStringLiteral("Tag Type "));
   setModal(true);
@@ -19,9 +20,9 @@ TagTypeDialog::TagTypeDialog(QWidget* owner, int type, common::RememberedPlace& 
   auto* layout = new QVBoxLayout(this);
   for (int i = 0; i < 3; ++i) {
     radios_[i] = new QRadioButton(QString::fromLatin1(texts[i]), this);
-    radios_[i]->setChecked(i == type);
+    radios_[i]->setChecked(type && i == common::EditorListIndex(*type));
     connect(radios_[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on) type_ = i;
+      if (on) type_ = common::DialectAtEditorListIndex(i);
     });
     layout->addWidget(radios_[i]);
   }
@@ -44,7 +45,7 @@ void TagTypeDialog::Close(bool ok) {
   if (ok) {
     accept();
   } else {
-    type_ = -1;
+    type_.reset();
     QDialog::reject();
   }
 }

@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
 
 #include "common/placement.h"
+#include "common/tag_type.h"
 
 class QPushButton;
 class QRadioButton;
@@ -11,17 +13,18 @@ class QRadioButton;
 namespace orvi {
 
 // "Tag Type ": which markup dialect an imported text is in. Starts on the given type; OK keeps
-// the selected one, Cancel (also Esc and the close box) answers -1.
+// the selected one, Cancel (also Esc and the close box) answers none.
 class TagTypeDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // type: 0 HTML tags, 1 BBS tags, 2 brackets.
-  TagTypeDialog(QWidget* owner, int type, common::RememberedPlace& place);
+  // The radio buttons stand in the editor's list order: HTML tags, BBS tags, brackets.
+  TagTypeDialog(QWidget* owner, std::optional<common::MarkupDialect> type,
+                common::RememberedPlace& place);
 
-  // The selected type after OK, -1 after Cancel.
-  int type() const { return type_; }
-  QRadioButton* radio(int type) const { return radios_[type]; }
+  // The selected type after OK, none after Cancel.
+  std::optional<common::MarkupDialect> type() const { return type_; }
+  QRadioButton* radio(int index) const { return radios_[index]; }
   QPushButton* ok_button() const { return ok_; }
   QPushButton* cancel_button() const { return cancel_; }
 
@@ -34,7 +37,7 @@ class TagTypeDialog : public QDialog {
   std::array<QRadioButton*, 3> radios_{};
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
-  int type_ = -1;
+  std::optional<common::MarkupDialect> type_;
 };
 
 }  // namespace orvi

@@ -1,5 +1,7 @@
 #pragma once
 
+// The editor's text pane: a QTextEdit that hands its input to the main window's handler.
+
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <cstdint>

@@ -234,16 +234,16 @@ namespace {
 
 template <typename Target>
 std::u16string ImportInto(std::u16string_view text, InputDialect from, Target& target) {
-  common::EditorTagType type = common::EditorTagType::Brackets;
+  common::MarkupDialect type = common::MarkupDialect::Brackets;
   switch (from) {
-    case InputDialect::Auto: type = common::ToEditorTagType(common::DetectTagType(text)); break;
-    case InputDialect::Html: type = common::EditorTagType::Html; break;
-    case InputDialect::Bbs: type = common::EditorTagType::Bbs; break;
-    case InputDialect::Brackets: type = common::EditorTagType::Brackets; break;
+    case InputDialect::Auto: type = common::DetectTagType(text); break;
+    case InputDialect::Html: type = common::MarkupDialect::Html; break;
+    case InputDialect::Bbs: type = common::MarkupDialect::Bbs; break;
+    case InputDialect::Brackets: type = common::MarkupDialect::Brackets; break;
     case InputDialect::Plain: return std::u16string(text);
   }
-  if (type == common::EditorTagType::Brackets) return ParseBrackets(text, target);
-  return ParseTags(text, static_cast<int>(type), target).value_or(std::u16string());
+  if (type == common::MarkupDialect::Brackets) return ParseBrackets(text, target);
+  return ParseTags(text, type, target).value_or(std::u16string());
 }
 
 }  // namespace
@@ -258,11 +258,11 @@ std::u16string ImportMarkup(std::u16string_view text, InputDialect from,
 }
 
 ExportSettings ExportSettingsFor(const ConvertOptions& options) {
-  common::EditorTagType type = common::EditorTagType::Brackets;
+  common::MarkupDialect type = common::MarkupDialect::Brackets;
   switch (options.to) {
-    case OutputDialect::Html: type = common::EditorTagType::Html; break;
-    case OutputDialect::Bbs: type = common::EditorTagType::Bbs; break;
-    default: type = common::EditorTagType::Brackets; break;
+    case OutputDialect::Html: type = common::MarkupDialect::Html; break;
+    case OutputDialect::Bbs: type = common::MarkupDialect::Bbs; break;
+    default: type = common::MarkupDialect::Brackets; break;
   }
   ExportSettings settings = DefaultExportSettings(type);
   if (options.plain) settings.options.styles_enabled = false;
@@ -275,13 +275,6 @@ std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
                             const ConvertOptions& options) {
   if (options.to == OutputDialect::Verify) return MakeVerifyText(text, list);
   return GenerateExport(ExportSettingsFor(options), text, list);
-}
-
-bool WriteOutput(const ConvertOptions& options, std::u16string_view output, std::string& error) {
-  OutputStream stream;
-  if (!stream.Open(options, error)) return false;
-  stream.Write(output);
-  return stream.Finish(error);
 }
 
 int RunConvert(const std::vector<std::string>& args) {

@@ -1,5 +1,8 @@
 #pragma once
 
+// orvi-cli convert: its options, reading the input, writing the output and the command itself;
+// notate shares all of them.
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -101,10 +104,6 @@ class OutputStream {
   bool encode_failed_ = false;
   std::string bytes_;
 };
-
-// Opens, writes and finishes an OutputStream with the whole output. Answers false with a
-// message.
-bool WriteOutput(const ConvertOptions& options, std::u16string_view output, std::string& error);
 
 // The usage text of convert.
 extern const char* const kConvertUsage;

@@ -32,8 +32,8 @@ namespace {
 // the first ruby tag of a block decides, and a text without any is in brackets.
 bool DetectInBlock(std::u16string_view block, InputDialect& dialect) {
   switch (common::DetectTagType(block)) {
-    case common::DetectedTagType::Html: dialect = InputDialect::Html; return true;
-    case common::DetectedTagType::Bbs: dialect = InputDialect::Bbs; return true;
+    case common::MarkupDialect::Html: dialect = InputDialect::Html; return true;
+    case common::MarkupDialect::Bbs: dialect = InputDialect::Bbs; return true;
     default: dialect = InputDialect::Brackets; return false;
   }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+// orvi-cli notate and lookup: readings from the built-in dictionary on the command line.
+
 #include <string>
 #include <vector>
 

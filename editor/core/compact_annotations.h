@@ -1,5 +1,7 @@
 #pragma once
 
+// Annotations held compactly, for converting texts too large for the ruby list.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -6,9 +6,7 @@
 namespace orvi {
 namespace {
 
-using common::EditorTagType;
-
-enum class Dialect { Html, Bbs, Brackets };
+using common::MarkupDialect;
 
 struct Pieces {
   std::u16string_view start;
@@ -52,9 +50,9 @@ StyleRecord Without(const StyleRecord& style, const Shared& shared) {
   return s;
 }
 
-void AppendOpeningTags(std::u16string& out, Dialect dialect, const StyleRecord& s) {
+void AppendOpeningTags(std::u16string& out, MarkupDialect dialect, const StyleRecord& s) {
   const bool font_element = s.font || s.size || s.colour;
-  if (dialect == Dialect::Html) {
+  if (dialect == MarkupDialect::Html) {
     if (font_element) out += u"<font";
     if (s.font) out.append(u" face=\"").append(*s.font).append(u"\"");
     if (s.size) out.append(u" size=\"").append(*s.size).append(u"\"");
@@ -71,8 +69,8 @@ void AppendOpeningTags(std::u16string& out, Dialect dialect, const StyleRecord& 
   }
 }
 
-void AppendClosingTags(std::u16string& out, Dialect dialect, const StyleRecord& s) {
-  if (dialect == Dialect::Html) {
+void AppendClosingTags(std::u16string& out, MarkupDialect dialect, const StyleRecord& s) {
+  if (dialect == MarkupDialect::Html) {
     if (s.italic) out += u"</i>";
     if (s.bold) out += u"</b>";
     if (s.font || s.size || s.colour) out += u"</font>";
@@ -122,13 +120,6 @@ void AppendHtmlText(std::u16string& out, std::u16string_view text) {
   out.append(text.substr(done));
 }
 
-Dialect DialectOf(EditorTagType type) {
-  switch (type) {
-    case EditorTagType::Html: return Dialect::Html;
-    case EditorTagType::Bbs: return Dialect::Bbs;
-    default: return Dialect::Brackets;
-  }
-}
 
 
 // The entries of a RubyList as the generator reads them.
@@ -205,10 +196,10 @@ template <typename Entries>
 void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
                   const StyleRecord& kana_style, std::u16string_view text,
                   const Entries& entries, Output& output) {
-  const Dialect dialect = DialectOf(options.tag_type);
-  const Pieces& pieces = dialect == Dialect::Html  ? kHtmlPieces
-                         : dialect == Dialect::Bbs ? kBbsPieces
-                                                   : kBracketPieces;
+  const MarkupDialect dialect = options.tag_type;
+  const Pieces& pieces = dialect == MarkupDialect::Html  ? kHtmlPieces
+                         : dialect == MarkupDialect::Bbs ? kBbsPieces
+                                                         : kBracketPieces;
   StyleRecord kanji = kanji_style;
   StyleRecord kana = kana_style;
   if (options.black_as_default) {
@@ -217,11 +208,11 @@ void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
     }
   }
   const bool styles = options.styles_enabled;
-  const bool css = styles && dialect == Dialect::Html && options.use_css;
-  const bool kanji_tags = styles && dialect != Dialect::Brackets && !css;
+  const bool css = styles && dialect == MarkupDialect::Html && options.use_css;
+  const bool kanji_tags = styles && dialect != MarkupDialect::Brackets && !css;
   // The text, bases and readings as the output holds them.
   const auto append_text = [dialect, &output](std::u16string_view piece) {
-    if (dialect == Dialect::Html) {
+    if (dialect == MarkupDialect::Html) {
       AppendHtmlText(output.text(), piece);
     } else {
       output.text().append(piece);
@@ -285,14 +276,14 @@ void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
     }
     const char16_t c = text[i];
     if (c == u'\r') {
-      if (dialect == Dialect::Bbs && !line_annotated && !first_line) out += kFillerGroup;
+      if (dialect == MarkupDialect::Bbs && !line_annotated && !first_line) out += kFillerGroup;
       line_annotated = false;
       first_line = false;
-      if (dialect == Dialect::Html && options.add_br) out += u"<br>";
+      if (dialect == MarkupDialect::Html && options.add_br) out += u"<br>";
     } else {
       ++p;
     }
-    if (dialect == Dialect::Html && (c == u'<' || c == u'>' || c == u'&')) {
+    if (dialect == MarkupDialect::Html && (c == u'<' || c == u'>' || c == u'&')) {
       append_text(text.substr(i, 1));
     } else {
       out.push_back(c);
@@ -302,7 +293,7 @@ void GenerateInto(const ExportOptions& options, const StyleRecord& kanji_style,
   // The last character that is not a blank or an ideographic space is a line end.
   const char16_t last = output.LastVisible();
   const bool ends_with_line_end = last == u'\r' || last == u'\n';
-  if (dialect == Dialect::Bbs && !line_annotated && !first_line && !ends_with_line_end) {
+  if (dialect == MarkupDialect::Bbs && !line_annotated && !first_line && !ends_with_line_end) {
     out += kFillerGroup;
   }
   if (kanji_tags) AppendClosingTags(out, dialect, kanji);

@@ -12,8 +12,7 @@ namespace orvi {
 
 // Writes the text and its annotations in one markup dialect: HTML (with a CSS head, or with
 // font, bold and italic tags), VEXA BBS tags, or brackets. `text` is the editor's whole text
-// with CR LF line ends; the entries address it by text offsets. A tag type that is none of
-// the three is written as Brackets.
+// with CR LF line ends; the entries address it by text offsets.
 //
 // The kanji style wraps the whole body, the kana style each reading; the kana leave out what
 // the kanji tags around them already set. In HTML, Add <br> puts "<br>" before each line end;

@@ -30,13 +30,13 @@ StyleRecord ReadStyle(const StyleControls& controls) {
   return style;
 }
 
-void ApplyTagType(ExportSettings& settings, common::EditorTagType type) {
-  using common::EditorTagType;
+void ApplyTagType(ExportSettings& settings, common::MarkupDialect type) {
+  using common::MarkupDialect;
   ExportOptions& options = settings.options;
   options.styles_enabled = true;
   options.tag_type = type;
 
-  const bool marked = type == EditorTagType::Html || type == EditorTagType::Bbs;
+  const bool marked = type == MarkupDialect::Html || type == MarkupDialect::Bbs;
   settings.kanji.font = marked ? u"MS Gothic" : u"";
   settings.kanji.size.clear();
   settings.kana.font = marked ? u"MS PGothic" : u"";
@@ -51,16 +51,16 @@ void ApplyTagType(ExportSettings& settings, common::EditorTagType type) {
     settings.kanji.custom_colour.reset();
     settings.kanji.colour_index = kColourBlack;
     settings.kana.custom_colour.reset();
-    settings.kana.colour_index = type == EditorTagType::Html ? kColourOrange : kColourDarkPurple;
+    settings.kana.colour_index = type == MarkupDialect::Html ? kColourOrange : kColourDarkPurple;
   }
-  if (type == EditorTagType::Html) {
+  if (type == MarkupDialect::Html) {
     options.add_br = true;
     options.use_css = false;
     options.black_as_default = true;
   }
 }
 
-ExportSettings DefaultExportSettings(common::EditorTagType type) {
+ExportSettings DefaultExportSettings(common::MarkupDialect type) {
   ExportSettings settings;
   ApplyTagType(settings, type);
   return settings;

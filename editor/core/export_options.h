@@ -1,5 +1,8 @@
 #pragma once
 
+// The Export dialog's settings: dialect, styles, colours and the other options, with the
+// defaults each dialect starts from.
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,9 +15,8 @@ namespace orvi {
 
 // The options of the Export dialog, kept for the editor's whole run.
 struct ExportOptions {
-  // HTML tags, VEXA BBS tags or Brackets; Cancelled until a type is first applied (the dialog
-  // then shows Brackets).
-  common::EditorTagType tag_type = common::EditorTagType::Cancelled;
+  // HTML tags, VEXA BBS tags or Brackets; Brackets until the user picks another type.
+  common::MarkupDialect tag_type = common::MarkupDialect::Brackets;
   bool styles_enabled = true;
   bool add_br = true;            // "<br>" before each line end (HTML only)
   bool use_css = false;          // CSS head and kana class instead of font tags (HTML only)
@@ -94,10 +96,10 @@ struct ExportSettings {
 // Applies a tag type as choosing it in the dialog does: styles on, and the style controls and
 // options set to the defaults of that type. For Brackets the colours are left as they are; the
 // HTML type also sets Add <br> on, Use CSS off and Black as default on.
-void ApplyTagType(ExportSettings& settings, common::EditorTagType type);
+void ApplyTagType(ExportSettings& settings, common::MarkupDialect type);
 
 // The settings the Export dialog shows once the given tag type is chosen, starting from a
 // fresh run of the editor.
-ExportSettings DefaultExportSettings(common::EditorTagType type);
+ExportSettings DefaultExportSettings(common::MarkupDialect type);
 
 }  // namespace orvi

@@ -311,15 +311,17 @@ class RubyListTarget : public AnnotationTarget {
 
 }  // namespace
 
-std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,
+std::optional<std::u16string> ParseTags(std::u16string_view text,
+                                        std::optional<common::MarkupDialect> dialect,
                                         AnnotationTarget& target) {
-  return TagParser(text, bracket_setting, target).Run();
+  return TagParser(text, common::BracketSettingOf(dialect), target).Run();
 }
 
-std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,
+std::optional<std::u16string> ParseTags(std::u16string_view text,
+                                        std::optional<common::MarkupDialect> dialect,
                                         RubyList& list) {
   RubyListTarget target(list);
-  return ParseTags(text, bracket_setting, target);
+  return ParseTags(text, dialect, target);
 }
 
 std::u16string ParseBrackets(std::u16string_view text, RubyList& list) {

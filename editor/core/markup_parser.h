@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/tag_type.h"
 #include "editor/core/ruby_list.h"
 
 namespace orvi {
@@ -29,8 +30,8 @@ class AnnotationTarget {
   virtual void Annotate(std::int32_t start, std::int32_t end, std::u16string_view reading) = 0;
 };
 
-// Reads the HTML dialect (bracket_setting 0) or the BBS dialect (1); with any other setting no
-// character is a tag and the text comes back unchanged. Answers nothing for an empty text.
+// Reads the HTML or the BBS dialect; with brackets or no dialect no character is a tag and the
+// text comes back unchanged. Answers nothing for an empty text.
 //
 // Ruby groups are read leniently: other tags (span, font, rp...) may surround the base and
 // the reading, and one run of text may stand between the base and the reading and after the
@@ -46,9 +47,11 @@ class AnnotationTarget {
 // "&amp;", "&quot;", "&apos;", "&nbsp;" and numeric ones ("&#12354;", "&#x3042;") that name a
 // character other than a control character or a surrogate; any other "&" stays as written,
 // and so does a group kept as text.
-std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,
+std::optional<std::u16string> ParseTags(std::u16string_view text,
+                                        std::optional<common::MarkupDialect> dialect,
                                         RubyList& list);
-std::optional<std::u16string> ParseTags(std::u16string_view text, int bracket_setting,
+std::optional<std::u16string> ParseTags(std::u16string_view text,
+                                        std::optional<common::MarkupDialect> dialect,
                                         AnnotationTarget& target);
 
 // Reads the brackets dialect: a run of kanji directly followed by "(" reading ")" (either

@@ -1,5 +1,8 @@
 #pragma once
 
+// Undo and Redo of annotation changes: records every change of the ruby list and takes whole
+// steps back and forth.
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>

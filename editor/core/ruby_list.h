@@ -1,5 +1,8 @@
 #pragma once
 
+// The document's annotations: the ruby list, its entries, and the hooks that tell the panes and
+// the history about its changes.
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// How the editor reads and writes its text files: UTF-16 with either signature or a code page,
+// and the UTF-16LE form Save writes.
+
 #include <string>
 #include <string_view>
 

@@ -204,7 +204,7 @@ void QuenliteAppTest::tagAndFormatConversionExcludeEachOther() {
   QVERIFY(c.destination_tag_type->isEnabled());
   QVERIFY(!c.add_break->isEnabled());  // destination tag type "None"
   Choose(c.destination_tag_type, 1);
-  QCOMPARE(dialog.settings().destination_tag_type, common::ConverterTagType::Html);
+  QCOMPARE(dialog.settings().destination_tag_type, std::optional(common::MarkupDialect::Html));
   QVERIFY(c.add_break->isEnabled());
   c.add_break->click();
   QVERIFY(!dialog.settings().add_break_at_line_ends);

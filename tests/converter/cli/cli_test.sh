@@ -3,15 +3,12 @@
 # status log and the files it writes.
 # Usage: cli_test.sh PATH_TO_QUENLITE_CLI PATH_TO_HOLD_WRITES_LIBRARY
 set -uo pipefail
-cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-hold_writes=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-work=$(cd "$(mktemp -d)" && pwd -P)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/cli_test_lib.sh"
+cli=$(absolute_path "$1")
+hold_writes=$(absolute_path "$2")
+make_work_dir
 cd "$work" || exit 1
 export LC_ALL=C.UTF-8
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # expect_status WANT COMMAND...: runs the command, output in out.txt and err.txt.
 expect_status() {
@@ -318,8 +315,4 @@ if script -qec "'$cli' -q --exists overwrite one/song.lrc" /dev/null >tty.txt 2>
   grep -q '\[#*' tty.txt && grep -q '1/1' tty.txt || fail "no progress bar on a terminal"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all quenlite-cli checks passed"
+finish "all quenlite-cli checks passed"

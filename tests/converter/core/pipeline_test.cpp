@@ -237,7 +237,7 @@ TEST_F(PipelineTest, ConvertsFilesInListOrderAndLogsEveryStep) {
 TEST_F(PipelineTest, OptionalStepsLogTheirLinesInPipelineOrder) {
   settings_.advanced.upper_case = true;
   settings_.SetTagTypeConversion(true);
-  settings_.destination_tag_type = common::ConverterTagType::Brackets;
+  settings_.destination_tag_type = common::MarkupDialect::Brackets;
   settings_.destination_code_page = 65001;
   Write("src/a.txt", "abc");
   Run(Files({"a.txt"}));

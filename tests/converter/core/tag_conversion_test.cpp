@@ -9,12 +9,13 @@
 namespace quenlite {
 namespace {
 
-using common::ConverterTagType;
-constexpr ConverterTagType kAuto = ConverterTagType::AutoOrNone;
-constexpr ConverterTagType kNone = ConverterTagType::AutoOrNone;
-constexpr ConverterTagType kHtml = ConverterTagType::Html;
-constexpr ConverterTagType kBbs = ConverterTagType::Bbs;
-constexpr ConverterTagType kBrackets = ConverterTagType::Brackets;
+using common::MarkupDialect;
+using TagSetting = std::optional<MarkupDialect>;
+constexpr TagSetting kAuto = std::nullopt;
+constexpr TagSetting kNone = std::nullopt;
+constexpr TagSetting kHtml = MarkupDialect::Html;
+constexpr TagSetting kBbs = MarkupDialect::Bbs;
+constexpr TagSetting kBrackets = MarkupDialect::Brackets;
 
 struct Lines : StatusLog {
   void LogStatus(std::u16string_view line) override { lines.emplace_back(line); }
@@ -36,8 +37,8 @@ std::u16string Br(std::u16string_view base, std::u16string_view reading) {
 struct Case {
   const char* name;
   std::u16string input;
-  ConverterTagType from;
-  ConverterTagType to;
+  TagSetting from;
+  TagSetting to;
   bool add_br;
   StepOutcome outcome;
   std::u16string output;
@@ -165,9 +166,9 @@ TEST(ConvertTags, DetectionIsPerText) {
 
 TEST(ConvertTags, SettingsOutsideTheListsFail) {
   Lines log;
-  EXPECT_EQ(ConvertTags(u"x", {static_cast<ConverterTagType>(4), kHtml, false}, log).outcome,
+  EXPECT_EQ(ConvertTags(u"x", {static_cast<MarkupDialect>(4), kHtml, false}, log).outcome,
             StepOutcome::Failed);
-  EXPECT_EQ(ConvertTags(u"x", {kHtml, static_cast<ConverterTagType>(-1), false}, log).outcome,
+  EXPECT_EQ(ConvertTags(u"x", {kHtml, static_cast<MarkupDialect>(-1), false}, log).outcome,
             StepOutcome::Failed);
   EXPECT_TRUE(log.lines.empty());
 }
@@ -179,7 +180,7 @@ TEST(ConvertTags, RandomTextsConvertBetweenAllDialects) {
   const std::u16string filler = u"あいカナabc .\r\n\n";
   const std::u16string kanji = u"漢字日本語々";
   for (int round = 0; round < 300; ++round) {
-    std::u16string forms[4];  // plain (None), html, bbs, brackets
+    std::u16string forms[4];  // plain (None), html, bbs, brackets: the converter lists' order
     const int pieces = static_cast<int>(random() % 12);
     for (int p = 0; p < pieces; ++p) {
       std::u16string text;
@@ -200,8 +201,8 @@ TEST(ConvertTags, RandomTextsConvertBetweenAllDialects) {
         if (from == to) continue;
         Lines log;
         const StepResult result = ConvertTags(forms[from],
-                                              {static_cast<ConverterTagType>(from),
-                                               static_cast<ConverterTagType>(to), false},
+                                              {common::DialectAtConverterListIndex(from),
+                                               common::DialectAtConverterListIndex(to), false},
                                               log);
         ASSERT_EQ(result.text, forms[to]) << "from " << from << " to " << to;
       }

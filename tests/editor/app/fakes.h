@@ -1,5 +1,8 @@
 #pragma once
 
+// Test doubles for the editor's windows: a scripted Prompter that answers every question and
+// dialog, scripts for the Pronunce dialog and pop-up menus, and a fixed candidate provider.
+
 #include <QAction>
 #include <QColor>
 #include <QComboBox>

@@ -587,7 +587,7 @@ class FilesTest : public QObject {
     // On: the first ruby tag decides (BBS here, the HTML group stays text).
     QApplication::clipboard()->setText(bbs_first);
     window_->Dispatch(Command::ImportFromClipboard);
-    QCOMPARE(window_->tag_type(), 1);
+    QCOMPARE(window_->tag_type(), std::optional(common::MarkupDialect::Bbs));
     QCOMPARE(text()->toPlainText(),
              QString::fromUtf8("夜空と<ruby><rb>星</rb><rt>ほし</rt></ruby>"));
     QCOMPARE(window_->list().total_count(), 1);
@@ -619,7 +619,7 @@ class FilesTest : public QObject {
                                        "VEXA BBS tags    [ruby],[rb],[rt]",
                                        "Brackets                                  (,)"}));
     QCOMPARE(checked_at_start, 0);
-    QCOMPARE(window_->tag_type(), 2);
+    QCOMPARE(window_->tag_type(), std::optional(common::MarkupDialect::Brackets));
     QCOMPARE(text()->toPlainText(), QString::fromUtf8("<ruby>星<rt>ほし</rt></ruby> 空"));
     QCOMPARE(window_->list().total_count(), 1);
 
@@ -628,7 +628,7 @@ class FilesTest : public QObject {
     prompter_->other_dialog_scripts.push_back(
         [](QDialog& d) { dynamic_cast<TagTypeDialog&>(d).cancel_button()->click(); });
     window_->Dispatch(Command::ImportFromClipboard);
-    QCOMPARE(window_->tag_type(), -1);
+    QCOMPARE(window_->tag_type(), std::nullopt);
     QCOMPARE(text()->toPlainText(), QString::fromUtf8("<ruby>星<rt>ほし</rt></ruby> 空(そら)"));
     QVERIFY(window_->list().empty());
     QVERIFY(window_->ruby_mode());

@@ -2,16 +2,10 @@
 # End-to-end checks of `orvi-cli convert`: exact output bytes, encodings, files and exit codes.
 # Usage: convert_test.sh PATH/TO/orvi-cli PATH/TO/HOLD_WRITES_LIBRARY
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/cli_test_lib.sh"
 cli=$(realpath "$1")
-hold_writes=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-work=$(cd "$(mktemp -d)" && pwd -P)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+hold_writes=$(absolute_path "$2")
+make_work_dir
 
 # expect NAME EXPECTED_BYTES INPUT_BYTES ARGS...: stdout must be exactly EXPECTED, exit 0.
 expect() {
@@ -320,8 +314,4 @@ expect_exit "unknown command" 2 "unknown command" frobnicate
 grep -q -- "--to html|bbs|brackets|verify" "$work/help" || fail "--help text"
 grep -q -- "--from auto|html|bbs|brackets|plain" "$work/help" || fail "--help text: --from plain"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all orvi-cli convert checks passed"
+finish "all orvi-cli convert checks passed"

@@ -5,14 +5,9 @@
 # Usage: notation_cli_test.sh PATH/TO/orvi-cli
 set -u
 export LC_ALL=C.UTF-8
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/cli_test_lib.sh"
 cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+make_work_dir
 # run NAME CODE ARGS... (stdin from $work/in): the exit code must be CODE.
 run() {
   local name=$1 code=$2
@@ -169,8 +164,4 @@ run "notate bad utf-8" 1 notate --to verify -o "$work/bad"
 [ -e "$work/bad" ] && fail "notate bad utf-8: a file was written"
 grep -q 'cannot decode' "$work/err" || fail "notate bad utf-8: $(cat "$work/err")"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all notate and lookup checks passed"
+finish "all notate and lookup checks passed"

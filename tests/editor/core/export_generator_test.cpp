@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using common::EditorTagType;
+using common::MarkupDialect;
 using orvi::ExportOptions;
 using orvi::ExportSettings;
 using orvi::RubyList;
@@ -49,7 +49,7 @@ std::string Utf8(const std::u16string& s) {
 const std::u16string kTwoLines = u"漢字です\r\nかな";
 const std::vector<Annotation> kKanji = {{0, u"漢字", u"かんじ"}};
 
-std::u16string Defaults(EditorTagType type, const std::u16string& text,
+std::u16string Defaults(MarkupDialect type, const std::u16string& text,
                         const std::vector<Annotation>& annotations) {
   RubyList list;
   Fill(list, annotations);
@@ -78,7 +78,7 @@ TEST(ExportOptions, ColourListAndTexts) {
 }
 
 TEST(ExportOptions, TagTypeDefaults) {
-  ExportSettings s = orvi::DefaultExportSettings(EditorTagType::Html);
+  ExportSettings s = orvi::DefaultExportSettings(MarkupDialect::Html);
   StyleRecord kanji = orvi::ReadStyle(s.kanji);
   StyleRecord kana = orvi::ReadStyle(s.kana);
   EXPECT_EQ(kanji.font, u"MS Gothic");
@@ -94,14 +94,14 @@ TEST(ExportOptions, TagTypeDefaults) {
   s.options.use_css = true;
   s.options.add_br = false;
   s.kana.bold = true;
-  orvi::ApplyTagType(s, EditorTagType::Bbs);
+  orvi::ApplyTagType(s, MarkupDialect::Bbs);
   EXPECT_EQ(orvi::ReadStyle(s.kana).colour, u"#800080");
   EXPECT_FALSE(s.kana.bold);
   EXPECT_TRUE(s.options.use_css);
   EXPECT_FALSE(s.options.add_br);
 
   // Brackets empties fonts and sizes but keeps the colours.
-  orvi::ApplyTagType(s, EditorTagType::Brackets);
+  orvi::ApplyTagType(s, MarkupDialect::Brackets);
   EXPECT_FALSE(orvi::ReadStyle(s.kanji).font.has_value());
   EXPECT_FALSE(orvi::ReadStyle(s.kana).size.has_value());
   EXPECT_EQ(orvi::ReadStyle(s.kana).colour, u"#800080");
@@ -110,18 +110,18 @@ TEST(ExportOptions, TagTypeDefaults) {
 TEST(Generate, DefaultsPerTagType) {
   struct Case {
     const char* name;
-    EditorTagType type;
+    MarkupDialect type;
     std::u16string expected;
   };
   const Case cases[] = {
-      {"brackets", EditorTagType::Brackets, u"漢字(かんじ)です\r\nかな"},
+      {"brackets", MarkupDialect::Brackets, u"漢字(かんじ)です\r\nかな"},
       {"html: black kanji colour dropped, orange kana, closing font at the end",
-       EditorTagType::Html,
+       MarkupDialect::Html,
        u"<font face=\"MS Gothic\"><ruby><rb>漢字</rb><rp>(</rp><rt>"
        u"<font face=\"MS PGothic\" size=\"1\" color=\"#ff8040\">かんじ</font>"
        u"</rt><rp>)</rp></ruby>です<br>\r\nかな</font>"},
       {"bbs: kana tags around the reading, filler at the end of the unannotated last line",
-       EditorTagType::Bbs,
+       MarkupDialect::Bbs,
        u"[font=MS Gothic][ruby][rb]漢字[/rb][rp]([/rp][rt]"
        u"[font=MS PGothic][size=1][color=#800080]かんじ[/color][/size][/font]"
        u"[/rt][rp])[/rp][/ruby]です\r\nかな[ruby][rb] [/rb][rt]\u3000[/rt][/ruby][/font]"},
@@ -136,11 +136,11 @@ TEST(Generate, DefaultsPerTagType) {
 TEST(Generate, HtmlEscapesTheTextNotTheMarkup) {
   const std::u16string text = u"a<b>&lt;漢\r\n&";
   const std::vector<Annotation> annotations = {{8, u"漢", u"<&>"}};
-  EXPECT_EQ(Utf8(Defaults(EditorTagType::Html, text, annotations)),
+  EXPECT_EQ(Utf8(Defaults(MarkupDialect::Html, text, annotations)),
             Utf8(u"<font face=\"MS Gothic\">a&lt;b&gt;&amp;lt;<ruby><rb>漢</rb><rp>(</rp><rt>"
                  u"<font face=\"MS PGothic\" size=\"1\" color=\"#ff8040\">&lt;&amp;&gt;</font>"
                  u"</rt><rp>)</rp></ruby><br>\r\n&amp;</font>"));
-  EXPECT_EQ(Utf8(Defaults(EditorTagType::Brackets, text, annotations)),
+  EXPECT_EQ(Utf8(Defaults(MarkupDialect::Brackets, text, annotations)),
             Utf8(u"a<b>&lt;漢(<&>)\r\n&"));
   RubyList list;
   Fill(list, annotations);
@@ -150,7 +150,7 @@ TEST(Generate, HtmlEscapesTheTextNotTheMarkup) {
 TEST(Generate, OptionsAndStyles) {
   struct Case {
     const char* name;
-    EditorTagType type;
+    MarkupDialect type;
     bool styles;
     bool add_br;
     bool use_css;
@@ -176,32 +176,32 @@ TEST(Generate, OptionsAndStyles) {
   css_kana.italic = true;
 
   const Case cases[] = {
-      {"html without styles keeps <br>", EditorTagType::Html, false, true, false, true,
+      {"html without styles keeps <br>", MarkupDialect::Html, false, true, false, true,
        gothic_bold, gothic_bold,
        u"<ruby><rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>です<br>\r\nかな"},
-      {"html without <br>", EditorTagType::Html, false, false, false, true, none, none,
+      {"html without <br>", MarkupDialect::Html, false, false, false, true, none, none,
        u"<ruby><rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>です\r\nかな"},
-      {"brackets ignore styles, css and <br>", EditorTagType::Brackets, true, true, true, true,
+      {"brackets ignore styles, css and <br>", MarkupDialect::Brackets, true, true, true, true,
        gothic_bold, gothic_bold, u"漢字(かんじ)です\r\nかな"},
-      {"shared font and bold are not repeated for the kana", EditorTagType::Html, true, false,
+      {"shared font and bold are not repeated for the kana", MarkupDialect::Html, true, false,
        false, true, gothic_bold, gothic_bold_red,
        u"<font face=\"G\"><b><ruby><rb>漢字</rb><rp>(</rp><rt><font color=\"#ff0000\"><i>かんじ"
        u"</i></font></rt><rp>)</rp></ruby>です\r\nかな</b></font>"},
-      {"bbs shared attributes", EditorTagType::Bbs, true, true, false, true, gothic_bold_red,
+      {"bbs shared attributes", MarkupDialect::Bbs, true, true, false, true, gothic_bold_red,
        gothic_bold,
        u"[font=G][color=#ff0000][b][i][ruby][rb]漢字[/rb][rp]([/rp][rt]かんじ[/rt][rp])[/rp]"
        u"[/ruby]です\r\nかな[ruby][rb] [/rb][rt]\u3000[/rt][/ruby][/i][/b][/color][/font]"},
-      {"black kept when black as default is off", EditorTagType::Bbs, true, true, false, false,
+      {"black kept when black as default is off", MarkupDialect::Bbs, true, true, false, false,
        bold_black, none,
        u"[color=#000000][b][ruby][rb]漢字[/rb][rp]([/rp][rt]かんじ[/rt][rp])[/rp][/ruby]です"
        u"\r\nかな[ruby][rb] [/rb][rt]\u3000[/rt][/ruby][/b][/color]"},
-      {"css head with a bold-only kanji style", EditorTagType::Html, true, true, true, true,
+      {"css head with a bold-only kanji style", MarkupDialect::Html, true, true, true, true,
        bold_black, css_kana,
        u"<head>\r\n<style type=\"text/css\">\r\n.kanji { FONT-WEIGHT: bold; }\r\n.kana { "
        u"FONT-FAMILY: P;  FONT-SIZE: x-small;  COLOR: #ff8040;  FONT-STYLE: italic; }\r\n</style>\r\n"
        u"</head>\r\n<body>\r\n<ruby><rb>漢字</rb><rp>(</rp><rt><span class=\"kana\">かんじ"
        u"</span></rt><rp>)</rp></ruby>です<br>\r\nかな\r\n</body>"},
-      {"css is for html only: bbs keeps its style tags", EditorTagType::Bbs, true, true, true,
+      {"css is for html only: bbs keeps its style tags", MarkupDialect::Bbs, true, true, true,
        true, gothic_bold, none,
        u"[font=G][b][ruby][rb]漢字[/rb][rp]([/rp][rt]かんじ[/rt][rp])[/rp][/ruby]です\r\nかな"
        u"[ruby][rb] [/rb][rt]\u3000[/rt][/ruby][/b][/font]"},
@@ -227,7 +227,7 @@ TEST(Generate, CssHeadSizes) {
       {u"8", "8"},       {u"12pt", "12pt"}, {u"0", "0"}};
   for (const auto& [size, written] : cases) {
     ExportOptions o;
-    o.tag_type = EditorTagType::Html;
+    o.tag_type = MarkupDialect::Html;
     o.use_css = true;
     StyleRecord kana;
     kana.size = size;
@@ -239,7 +239,7 @@ TEST(Generate, CssHeadSizes) {
 TEST(Generate, EmptyReadingKeepsTheKanaTags) {
   RubyList list;
   Fill(list, {{0, u"漢", u""}});
-  EXPECT_EQ(Utf8(Defaults(EditorTagType::Html, u"漢", {{0, u"漢", u""}})),
+  EXPECT_EQ(Utf8(Defaults(MarkupDialect::Html, u"漢", {{0, u"漢", u""}})),
             Utf8(u"<font face=\"MS Gothic\"><ruby><rb>漢</rb><rp>(</rp><rt>"
                  u"<font face=\"MS PGothic\" size=\"1\" color=\"#ff8040\"></font>"
                  u"</rt><rp>)</rp></ruby></font>"));
@@ -249,7 +249,7 @@ TEST(Generate, EmptyReadingKeepsTheKanaTags) {
 // the last line gets it only when it holds more than blanks.
 TEST(Generate, BbsFillerLines) {
   ExportOptions o;
-  o.tag_type = EditorTagType::Bbs;
+  o.tag_type = MarkupDialect::Bbs;
   o.styles_enabled = false;
   const std::u16string filler = u"[ruby][rb] [/rb][rt]\u3000[/rt][/ruby]";
   const std::u16string group = u"[ruby][rb]漢[/rb][rp]([/rp][rt]かん[/rt][rp])[/rp][/ruby]";
@@ -286,7 +286,7 @@ TEST(MakeVerifyText, ReplacesRunsByReadings) {
 // written before the annotation, and nothing is written twice.
 TEST(Generate, EntryRightAfterALoneCr) {
   const std::u16string text = u"です\r日本";
-  EXPECT_EQ(Utf8(Defaults(EditorTagType::Brackets, text, {{2, u"日本", u"にほん"}})),
+  EXPECT_EQ(Utf8(Defaults(MarkupDialect::Brackets, text, {{2, u"日本", u"にほん"}})),
             Utf8(u"です\r日本(にほん)"));
   RubyList list;
   Fill(list, {{2, u"日本", u"にほん"}});
@@ -300,8 +300,8 @@ TEST(GenerateExport, StreamedPiecesJoinToTheWholeOutput) {
   std::u16string markup;
   for (int n = 0; n < 20000; ++n) markup += u"𠮷の漢字(かんじ)と\U0002000B\r\n";
   markup += u"終" + std::u16string(70000, u' ');
-  for (const EditorTagType type :
-       {EditorTagType::Html, EditorTagType::Bbs, EditorTagType::Brackets}) {
+  for (const MarkupDialect type :
+       {MarkupDialect::Html, MarkupDialect::Bbs, MarkupDialect::Brackets}) {
     SCOPED_TRACE(static_cast<int>(type));
     RubyList list;
     const std::u16string plain = orvi::ParseBrackets(markup, list);

@@ -9,7 +9,7 @@
 #include "editor/core/export_generator.h"
 #include "editor/core/markup_parser.h"
 
-using common::EditorTagType;
+using common::MarkupDialect;
 using orvi::RubyList;
 
 namespace {
@@ -94,31 +94,31 @@ void MakeSample(std::mt19937& rng, bool whole_kanji_runs, bool html_characters, 
 TEST(MarkupRoundTrip, RandomTextsSurviveExportAndImport) {
   struct Variant {
     const char* name;
-    EditorTagType type;
+    MarkupDialect type;
     bool styles;
   };
   const Variant variants[] = {
-      {"html plain", EditorTagType::Html, false},
-      {"html default styles", EditorTagType::Html, true},
-      {"bbs plain", EditorTagType::Bbs, false},
-      {"bbs default styles", EditorTagType::Bbs, true},
-      {"brackets", EditorTagType::Brackets, true},
+      {"html plain", MarkupDialect::Html, false},
+      {"html default styles", MarkupDialect::Html, true},
+      {"bbs plain", MarkupDialect::Bbs, false},
+      {"bbs default styles", MarkupDialect::Bbs, true},
+      {"brackets", MarkupDialect::Brackets, true},
   };
   std::mt19937 rng(20261211);
   for (const Variant& v : variants) {
     for (int round = 0; round < 400; ++round) {
       Sample s;
-      MakeSample(rng, v.type == EditorTagType::Brackets, v.type == EditorTagType::Html, s);
+      MakeSample(rng, v.type == MarkupDialect::Brackets, v.type == MarkupDialect::Html, s);
       orvi::ExportSettings settings = orvi::DefaultExportSettings(v.type);
       settings.options.styles_enabled = v.styles;
       const std::u16string markup = orvi::GenerateExport(settings, s.text, s.list);
 
       RubyList parsed;
       std::u16string text;
-      if (v.type == EditorTagType::Brackets) {
+      if (v.type == MarkupDialect::Brackets) {
         text = orvi::ParseBrackets(markup, parsed);
       } else {
-        text = orvi::ParseTags(markup, static_cast<int>(v.type), parsed).value_or(u"");
+        text = orvi::ParseTags(markup, v.type, parsed).value_or(u"");
       }
       ASSERT_EQ(text, s.text) << v.name << " round " << round;
       ASSERT_EQ(EntriesOf(parsed), EntriesOf(s.list)) << v.name << " round " << round;

@@ -66,7 +66,7 @@ TEST(StepMemory, TagAndFormatStepsSayThatMemoryRanOut) {
       {"  convert tags: failed.",
        [](quenlite::Settings& s) {
          s.SetTagTypeConversion(true);
-         s.destination_tag_type = common::ConverterTagType::Html;
+         s.destination_tag_type = common::MarkupDialect::Html;
        }},
       {"  convert format: failed.",
        [](quenlite::Settings& s) {

@@ -1,0 +1,32 @@
+# Helpers shared by the command-line test scripts; source it from bash. It gives a private work
+# folder removed at exit, absolute paths for program arguments, and failures that are counted,
+# reported one by one and summed up at the end.
+
+failures=0
+
+# fail MESSAGE...: counts one failure and says what it was.
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# absolute_path PATH: the path from the root, so that it still holds after a cd.
+absolute_path() {
+  echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+}
+
+# make_work_dir: sets `work` to a new empty folder (its physical path), removed on exit.
+make_work_dir() {
+  work=$(cd "$(mktemp -d)" && pwd -P)
+  trap 'rm -rf "$work"' EXIT
+}
+
+# finish MESSAGE: exits 1 after saying how many checks failed, or prints MESSAGE and exits 0.
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+  fi
+  echo "$1"
+  exit 0
+}
