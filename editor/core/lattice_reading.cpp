@@ -244,6 +244,18 @@ TableStatus LoadWordLattice(std::span<const unsigned char> words_bytes,
   return BuildPrefixHash(lattice);
 }
 
+const TableStatus& ReadingDictionary::EnsureLattice() const {
+  if (!lattice_tried) {
+    lattice_tried = true;
+    if (!lattice_words_bytes.empty() || !lattice_matrix_bytes.empty()) {
+      if (auto s = LoadWordLattice(lattice_words_bytes, lattice_matrix_bytes, lattice); !s) {
+        lattice_status = TableStatus::Error("word lattice: " + s.message);
+      }
+    }
+  }
+  return lattice_status;
+}
+
 namespace {
 
 struct Node {

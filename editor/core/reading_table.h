@@ -103,8 +103,19 @@ struct ReadingDictionary {
   ConjugationTable conjugation;
   ReadingTable kanji;
   ReadingTable suffix;
-  // The word lattice Auto notation reads whole lines with; empty unless loaded.
-  WordLattice lattice;
+  // The word lattice Auto notation reads whole lines with; empty unless loaded. It costs more
+  // to load than all the other tables together, so LoadReadingTables only notes where its
+  // bytes are, and the first EnsureLattice (Auto notation) loads it from them.
+  mutable WordLattice lattice;
+  std::span<const unsigned char> lattice_words_bytes;
+  std::span<const unsigned char> lattice_matrix_bytes;
+  mutable bool lattice_tried = false;
+  mutable TableStatus lattice_status;
+
+  // Loads the lattice from the noted bytes on the first call and gives that load's status on
+  // every call ("word lattice: ..." on failure, the lattice then left empty); ok when no bytes
+  // are noted. The programs read the dictionary from one thread only.
+  const TableStatus& EnsureLattice() const;
 };
 
 // Decodes one LZMA-alone stream of UTF-16LE table text and indexes its entries. On failure the
