@@ -36,15 +36,10 @@ struct WordLattice {
   std::uint16_t rows = 0;  // right ids of the word before
   std::uint16_t columns = 0;  // left ids of the word after
   std::vector<std::int16_t> matrix;
-  // Open-addressed hash of every prefix of every surface: a slot whose `count` is 0 marks a
-  // prefix that is no word; otherwise the words [first, first + count) have that surface.
-  struct Slot {
-    std::uint64_t key = 0;
-    std::int32_t first = -1;  // -1: empty slot
-    std::int32_t count = 0;
-  };
-  std::vector<Slot> prefix_slots;
-  std::size_t longest = 0;
+  // The words whose surfaces start with the character c are [first_of[c], first_of[c + 1]);
+  // from there the words starting with a longer text are narrowed down character by character
+  // (FindWords in lattice_reading.cpp), since sorting keeps each such group together.
+  std::vector<std::uint32_t> first_of;
 
   bool loaded() const { return !words.empty() && !matrix.empty(); }
   int Connection(std::uint16_t right_id, std::uint16_t left_id) const {
