@@ -114,26 +114,30 @@ TableStatus Fail(WordLattice& lattice, std::string message) {
 TableStatus LoadWordLattice(std::span<const unsigned char> words_bytes,
                             std::span<const unsigned char> matrix_bytes, WordLattice& lattice) {
   lattice = WordLattice{};
-  std::vector<std::uint8_t> bytes;
-  if (auto s = UnpackLzmaAlone(matrix_bytes, bytes); !s) return Fail(lattice, "matrix: " + s.message);
-  if (bytes.size() < 4) return Fail(lattice, "matrix: shorter than its header");
-  lattice.rows = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-  lattice.columns = static_cast<std::uint16_t>(bytes[2] | (bytes[3] << 8));
-  const std::size_t cells = std::size_t{lattice.rows} * lattice.columns;
-  if (cells == 0 || bytes.size() != 4 + cells * 2) return Fail(lattice, "matrix: size does not match");
-  lattice.matrix.resize(cells);
-  for (std::size_t k = 0; k < cells; ++k) {
-    lattice.matrix[k] = static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(bytes[4 + 2 * k] | (bytes[5 + 2 * k] << 8)));
+  {
+    std::vector<std::uint8_t> bytes;
+    if (auto s = UnpackLzmaAlone(matrix_bytes, bytes); !s) return Fail(lattice, "matrix: " + s.message);
+    if (bytes.size() < 4) return Fail(lattice, "matrix: shorter than its header");
+    lattice.rows = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    lattice.columns = static_cast<std::uint16_t>(bytes[2] | (bytes[3] << 8));
+    const std::size_t rows = lattice.rows;
+    const std::size_t columns = lattice.columns;
+    if (rows * columns == 0 || bytes.size() != 4 + rows * columns * 2) {
+      return Fail(lattice, "matrix: size does not match");
+    }
+    // Stored row by row (right id of the word before); kept column by column.
+    lattice.matrix.resize(rows * columns);
+    const std::uint8_t* cell = bytes.data() + 4;
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (std::size_t c = 0; c < columns; ++c, cell += 2) {
+        lattice.matrix[c * rows + r] =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(cell[0] | (cell[1] << 8)));
+      }
+    }
   }
 
-  if (auto s = UnpackLzmaAlone(words_bytes, bytes); !s) return Fail(lattice, "words: " + s.message);
-  if (bytes.size() % 2 != 0) return Fail(lattice, "words: not UTF-16 text");
-  std::u16string text(bytes.size() / 2, u'\0');
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    text[k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
-  }
-  bytes = {};
+  std::u16string text;
+  if (auto s = UnpackLzmaAlone(words_bytes, text); !s) return Fail(lattice, "words: " + s.message);
   std::u16string_view rest = text;
   if (rest.empty() || rest[0] != 0xFEFF) return Fail(lattice, "words: no byte-order mark");
   rest.remove_prefix(1);

@@ -129,6 +129,9 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
 
 // Unpacks an LZMA-alone stream (its size recorded or left open) into `out`.
 TableStatus UnpackLzmaAlone(std::span<const unsigned char> bytes, std::vector<std::uint8_t>& out);
+// Unpacks an LZMA-alone stream of UTF-16LE text straight into `out`; an odd number of bytes is
+// "not UTF-16 text".
+TableStatus UnpackLzmaAlone(std::span<const unsigned char> bytes, std::u16string& out);
 
 // Reads the conjugation table (UTF-16LE, byte-order mark, CR LF line ends) by position.
 TableStatus LoadConjugationTable(std::span<const unsigned char> bytes, ConjugationTable& table);

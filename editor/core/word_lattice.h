@@ -35,6 +35,8 @@ struct WordLattice {
   std::vector<Unknown> unknown[kClassCount];
   std::uint16_t rows = 0;  // right ids of the word before
   std::uint16_t columns = 0;  // left ids of the word after
+  // The cost of right id r followed by left id l at [l * rows + r]: the costs one word is
+  // weighed with against every word ending before it lie together.
   std::vector<std::int16_t> matrix;
   // The words whose surfaces start with the character c are [first_of[c], first_of[c + 1]);
   // from there the words starting with a longer text are narrowed down character by character
@@ -43,7 +45,7 @@ struct WordLattice {
 
   bool loaded() const { return !words.empty() && !matrix.empty(); }
   int Connection(std::uint16_t right_id, std::uint16_t left_id) const {
-    return matrix[static_cast<std::size_t>(right_id) * columns + left_id];
+    return matrix[static_cast<std::size_t>(left_id) * rows + right_id];
   }
 };
 

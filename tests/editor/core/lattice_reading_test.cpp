@@ -90,6 +90,16 @@ TEST_F(LatticeReading, TheCheapestPathChoosesTheWords) {
   }
 }
 
+TEST_F(LatticeReading, ConnectionCostsAreTakenInTheirOrder) {
+  // 東 (right id 2) before 京 (left id 1) costs nothing; the other way round would cost 5000.
+  const orvi_test::Bytes matrix = MatrixBytes(3, 3, {0, 0, 0, 0, 0, 5000, 0, 0, 0});
+  const TableStatus status = LoadWordLattice(
+      WordBytes({u"京\tきょう\t1\t1\t100", u"東\tひがし\t2\t2\t100", u"東京\tとうきょう\t1\t1\t500"}),
+      matrix, dict_.lattice);
+  ASSERT_TRUE(status.ok) << status.message;
+  EXPECT_EQ(Notated(u"東京"), Strings{u"0-2 東京=ひがしきょう"});
+}
+
 TEST_F(LatticeReading, NotedLatticeLoadsOnTheFirstAutoNotation) {
   const orvi_test::Bytes words = WordBytes({u"東京\tとうきょう\t1\t1\t100"});
   const orvi_test::Bytes matrix = JoinMatrix();
