@@ -97,7 +97,16 @@ bool SplitFields(std::u16string_view line, std::u16string_view* fields, int n) {
 
 TableStatus IndexFirstCharacters(WordLattice& lattice) {
   lattice.first_of.assign(0x10001, 0);
-  for (const auto& w : lattice.words) ++lattice.first_of[lattice.pool[w.surface] + 1u];
+  lattice.heads.resize(lattice.words.size());
+  for (std::size_t k = 0; k < lattice.words.size(); ++k) {
+    const auto& w = lattice.words[k];
+    ++lattice.first_of[lattice.pool[w.surface] + 1u];
+    std::uint64_t head = 0;
+    for (std::size_t d = 1; d <= WordLattice::kHeadDepth && d < w.surface_length; ++d) {
+      head |= std::uint64_t{lattice.pool[w.surface + d] + 1u} << (17 * (d - 1));
+    }
+    lattice.heads[k] = head;
+  }
   for (std::size_t c = 1; c < lattice.first_of.size(); ++c) {
     lattice.first_of[c] += lattice.first_of[c - 1];
   }
@@ -190,6 +199,9 @@ TableStatus LoadWordLattice(std::span<const unsigned char> words_bytes,
     w.left = static_cast<std::uint16_t>(left);
     w.right = static_cast<std::uint16_t>(right);
     w.cost = static_cast<std::int16_t>(cost);
+    if (!f[1].empty() && f[1].back() != u'?' && IsRunChar(f[0].back())) {
+      w.reading_end = f[1].back();
+    }
     if (!lattice.words.empty()) {
       const auto& before = lattice.words.back();
       if (std::u16string_view(lattice.pool.data() + before.surface, before.surface_length) >
@@ -243,6 +255,9 @@ void Narrow(const WordLattice& lattice, std::size_t depth, char16_t c, std::uint
             std::uint32_t& hi) {
   // 0 for a surface that ends at `depth`, else its next character plus one.
   auto key = [&](std::uint32_t w) -> std::uint32_t {
+    if (depth <= WordLattice::kHeadDepth) {
+      return static_cast<std::uint32_t>(lattice.heads[w] >> (17 * (depth - 1))) & 0x1FFFFu;
+    }
     const auto& word = lattice.words[w];
     return word.surface_length > depth ? lattice.pool[word.surface + depth] + 1u : 0u;
   };
@@ -394,9 +409,8 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
               last_ending[static_cast<std::size_t>(end)], 0};
     if (word >= 0 && end < n) {
       const auto& w = lattice.words[static_cast<std::size_t>(word)];
-      const char16_t last = w.readings_length > 0 ? lattice.pool[w.readings + w.readings_length - 1u] : 0;
-      if (last != 0 && last != u'?' && last == line[static_cast<std::size_t>(end)] &&
-          IsRunChar(lattice.pool[w.surface + w.surface_length - 1u])) {
+      const char16_t last = w.reading_end;
+      if (last != 0 && last == line[static_cast<std::size_t>(end)]) {
         // [lo, hi) are the words starting with this one's surface: does one go on with `last`?
         Narrow(lattice, w.surface_length, last, lo, hi);
         if (lo < hi) node.tail = last;

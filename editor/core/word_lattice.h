@@ -19,6 +19,9 @@ struct WordLattice {
     std::uint16_t left = 0;
     std::uint16_t right = 0;
     std::int16_t cost = 0;
+    // The reading's last character when the surface ends in a kanji run and the reading is
+    // known, else 0: the kana the text may write again right after the word as okurigana.
+    char16_t reading_end = 0;
   };
   struct Unknown {
     std::uint16_t left = 0;
@@ -42,6 +45,11 @@ struct WordLattice {
   // from there the words starting with a longer text are narrowed down character by character
   // (FindWords in lattice_reading.cpp), since sorting keeps each such group together.
   std::vector<std::uint32_t> first_of;
+  // Per word, its surface's characters 1, 2 and 3, each plus one (0 past the surface's end),
+  // 17 bits each from the lowest: the narrowing steps that most searches end within read these
+  // instead of the surfaces.
+  std::vector<std::uint64_t> heads;
+  static constexpr std::size_t kHeadDepth = 3;
 
   bool loaded() const { return !words.empty() && !matrix.empty(); }
   int Connection(std::uint16_t right_id, std::uint16_t left_id) const {
