@@ -481,6 +481,17 @@ void MainWindow::RunNotation() {
                    Prompter::Buttons::Ok, Prompter::Icon::Warning);
     return;
   }
+  if (notation_mode_ == NotationMode::Auto && !dictionary->lattice_tried) {
+    // The word lattice Auto reads with is loaded on the first Auto notation; without it Auto
+    // walks the reading tables as before.
+    if (const TableStatus& loaded = dictionary->EnsureLattice(); !loaded) {
+      prompter_->Ask(this,
+                     QStringLiteral("The reading dictionary could not be loaded (%1). "
+                                    "Auto Hint will offer no readings.")
+                         .arg(QString::fromStdString(loaded.message)),
+                     Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    }
+  }
   NotationRequest request;
   request.scope = notation_scope_;
   request.mode = notation_mode_;

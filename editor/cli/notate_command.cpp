@@ -153,7 +153,11 @@ int RunNotate(const std::vector<std::string>& args) {
     return kExitOk;
   }
   ReadingDictionary dictionary;
-  if (const TableStatus status = LoadReadingTables(dictionary); !status) {
+  // Notate reads in Auto mode, which needs the word lattice: loaded here so that a bad one
+  // is reported before any output.
+  TableStatus status = LoadReadingTables(dictionary);
+  if (status) status = dictionary.EnsureLattice();
+  if (!status) {
     std::fprintf(stderr, "orvi-cli notate: cannot load the reading dictionary: %s\n",
                  status.message.c_str());
     return kExitInputError;

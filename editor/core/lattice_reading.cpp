@@ -10,15 +10,6 @@ namespace orvi {
 
 namespace {
 
-constexpr std::uint64_t kHashSeed = 14695981039346656037ull;
-constexpr std::uint64_t kHashPrime = 1099511628211ull;
-
-std::uint64_t HashStep(std::uint64_t h, char16_t c) { return (h ^ c) * kHashPrime; }
-
-std::size_t SlotOf(std::uint64_t h, std::size_t mask) {
-  return static_cast<std::size_t>(h ^ (h >> 29)) & mask;
-}
-
 // The characters a word's kanji runs are made of: the ideographs, 々, 〆 and the small ヶ ヵ.
 bool IsRunChar(char16_t c) {
   return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
@@ -104,47 +95,20 @@ bool SplitFields(std::u16string_view line, std::u16string_view* fields, int n) {
   return k == n;
 }
 
-TableStatus BuildPrefixHash(WordLattice& lattice) {
-  std::size_t prefixes = 0;
-  for (const auto& w : lattice.words) prefixes += w.surface_length;
-  // Surfaces share most of their prefixes, so the distinct prefixes fill well under
-  // four fifths of this.
-  std::size_t size = 1;
-  while (size <= prefixes + prefixes / 4) size <<= 1;  // always some empty slot
-  lattice.prefix_slots.assign(size, {});
-  const std::size_t mask = size - 1;
-  auto find_or_add = [&](std::uint64_t h) -> WordLattice::Slot& {
-    std::size_t k = SlotOf(h, mask);
-    while (lattice.prefix_slots[k].first != -1 && lattice.prefix_slots[k].key != h) k = (k + 1) & mask;
-    return lattice.prefix_slots[k];
-  };
-  const auto count = static_cast<std::int32_t>(lattice.words.size());
-  std::int32_t w = 0;
-  while (w < count) {
-    const auto& word = lattice.words[static_cast<std::size_t>(w)];
-    const std::u16string_view surface(lattice.pool.data() + word.surface, word.surface_length);
-    std::int32_t end = w + 1;
-    while (end < count) {
-      const auto& next = lattice.words[static_cast<std::size_t>(end)];
-      if (std::u16string_view(lattice.pool.data() + next.surface, next.surface_length) != surface) break;
-      ++end;
+TableStatus IndexFirstCharacters(WordLattice& lattice) {
+  lattice.first_of.assign(0x10001, 0);
+  lattice.heads.resize(lattice.words.size());
+  for (std::size_t k = 0; k < lattice.words.size(); ++k) {
+    const auto& w = lattice.words[k];
+    ++lattice.first_of[lattice.pool[w.surface] + 1u];
+    std::uint64_t head = 0;
+    for (std::size_t d = 1; d <= WordLattice::kHeadDepth && d < w.surface_length; ++d) {
+      head |= std::uint64_t{lattice.pool[w.surface + d] + 1u} << (17 * (d - 1));
     }
-    std::uint64_t h = kHashSeed;
-    for (std::size_t k = 0; k < surface.size(); ++k) {
-      h = HashStep(h, surface[k]);
-      WordLattice::Slot& slot = find_or_add(h);
-      if (slot.first == -1) {
-        slot.key = h;
-        slot.first = 0;
-        slot.count = 0;
-      }
-      if (k + 1 == surface.size()) {
-        slot.first = w;
-        slot.count = end - w;
-      }
-    }
-    lattice.longest = std::max(lattice.longest, surface.size());
-    w = end;
+    lattice.heads[k] = head;
+  }
+  for (std::size_t c = 1; c < lattice.first_of.size(); ++c) {
+    lattice.first_of[c] += lattice.first_of[c - 1];
   }
   return TableStatus::Ok();
 }
@@ -159,26 +123,30 @@ TableStatus Fail(WordLattice& lattice, std::string message) {
 TableStatus LoadWordLattice(std::span<const unsigned char> words_bytes,
                             std::span<const unsigned char> matrix_bytes, WordLattice& lattice) {
   lattice = WordLattice{};
-  std::vector<std::uint8_t> bytes;
-  if (auto s = UnpackLzmaAlone(matrix_bytes, bytes); !s) return Fail(lattice, "matrix: " + s.message);
-  if (bytes.size() < 4) return Fail(lattice, "matrix: shorter than its header");
-  lattice.rows = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-  lattice.columns = static_cast<std::uint16_t>(bytes[2] | (bytes[3] << 8));
-  const std::size_t cells = std::size_t{lattice.rows} * lattice.columns;
-  if (cells == 0 || bytes.size() != 4 + cells * 2) return Fail(lattice, "matrix: size does not match");
-  lattice.matrix.resize(cells);
-  for (std::size_t k = 0; k < cells; ++k) {
-    lattice.matrix[k] = static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(bytes[4 + 2 * k] | (bytes[5 + 2 * k] << 8)));
+  {
+    std::vector<std::uint8_t> bytes;
+    if (auto s = UnpackLzmaAlone(matrix_bytes, bytes); !s) return Fail(lattice, "matrix: " + s.message);
+    if (bytes.size() < 4) return Fail(lattice, "matrix: shorter than its header");
+    lattice.rows = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    lattice.columns = static_cast<std::uint16_t>(bytes[2] | (bytes[3] << 8));
+    const std::size_t rows = lattice.rows;
+    const std::size_t columns = lattice.columns;
+    if (rows * columns == 0 || bytes.size() != 4 + rows * columns * 2) {
+      return Fail(lattice, "matrix: size does not match");
+    }
+    // Stored row by row (right id of the word before); kept column by column.
+    lattice.matrix.resize(rows * columns);
+    const std::uint8_t* cell = bytes.data() + 4;
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (std::size_t c = 0; c < columns; ++c, cell += 2) {
+        lattice.matrix[c * rows + r] =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(cell[0] | (cell[1] << 8)));
+      }
+    }
   }
 
-  if (auto s = UnpackLzmaAlone(words_bytes, bytes); !s) return Fail(lattice, "words: " + s.message);
-  if (bytes.size() % 2 != 0) return Fail(lattice, "words: not UTF-16 text");
-  std::u16string text(bytes.size() / 2, u'\0');
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    text[k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
-  }
-  bytes = {};
+  std::u16string text;
+  if (auto s = UnpackLzmaAlone(words_bytes, text); !s) return Fail(lattice, "words: " + s.message);
   std::u16string_view rest = text;
   if (rest.empty() || rest[0] != 0xFEFF) return Fail(lattice, "words: no byte-order mark");
   rest.remove_prefix(1);
@@ -231,6 +199,9 @@ TableStatus LoadWordLattice(std::span<const unsigned char> words_bytes,
     w.left = static_cast<std::uint16_t>(left);
     w.right = static_cast<std::uint16_t>(right);
     w.cost = static_cast<std::int16_t>(cost);
+    if (!f[1].empty() && f[1].back() != u'?' && IsRunChar(f[0].back())) {
+      w.reading_end = f[1].back();
+    }
     if (!lattice.words.empty()) {
       const auto& before = lattice.words.back();
       if (std::u16string_view(lattice.pool.data() + before.surface, before.surface_length) >
@@ -241,7 +212,19 @@ TableStatus LoadWordLattice(std::span<const unsigned char> words_bytes,
     lattice.words.push_back(w);
   }
   if (lattice.unknown[WordLattice::kDefault].empty()) return Fail(lattice, "words: no unknown-word entry for DEFAULT");
-  return BuildPrefixHash(lattice);
+  return IndexFirstCharacters(lattice);
+}
+
+const TableStatus& ReadingDictionary::EnsureLattice() const {
+  if (!lattice_tried) {
+    lattice_tried = true;
+    if (!lattice_words_bytes.empty() || !lattice_matrix_bytes.empty()) {
+      if (auto s = LoadWordLattice(lattice_words_bytes, lattice_matrix_bytes, lattice); !s) {
+        lattice_status = TableStatus::Error("word lattice: " + s.message);
+      }
+    }
+  }
+  return lattice_status;
 }
 
 namespace {
@@ -265,11 +248,34 @@ struct Node {
 // then most likely the kanji's okurigana, read twice (冠 かんむり + り, 顕 あらわ + わした).
 constexpr std::int64_t kDoubledKanaCost = 3000;
 
-bool IsPrefix(const WordLattice& lattice, std::uint64_t h) {
-  const std::size_t mask = lattice.prefix_slots.size() - 1;
-  std::size_t slot = SlotOf(h, mask);
-  while (lattice.prefix_slots[slot].first != -1 && lattice.prefix_slots[slot].key != h) slot = (slot + 1) & mask;
-  return lattice.prefix_slots[slot].first != -1;
+// Narrows [lo, hi), words whose surfaces all start with the same `depth` characters, to those
+// whose next character is c. In such a range the surfaces exactly `depth` long sort first and
+// the rest by that next character, so two binary searches find the group.
+void Narrow(const WordLattice& lattice, std::size_t depth, char16_t c, std::uint32_t& lo,
+            std::uint32_t& hi) {
+  // 0 for a surface that ends at `depth`, else its next character plus one.
+  auto key = [&](std::uint32_t w) -> std::uint32_t {
+    if (depth <= WordLattice::kHeadDepth) {
+      return static_cast<std::uint32_t>(lattice.heads[w] >> (17 * (depth - 1))) & 0x1FFFFu;
+    }
+    const auto& word = lattice.words[w];
+    return word.surface_length > depth ? lattice.pool[word.surface + depth] + 1u : 0u;
+  };
+  const std::uint32_t want = c + 1u;
+  std::uint32_t a = lo;
+  std::uint32_t b = hi;
+  while (a < b) {  // first word whose key is not below want
+    const std::uint32_t m = a + (b - a) / 2;
+    if (key(m) < want) a = m + 1; else b = m;
+  }
+  std::uint32_t e = hi;
+  b = a;
+  while (b < e) {  // first word whose key is above want
+    const std::uint32_t m = b + (e - b) / 2;
+    if (key(m) <= want) b = m + 1; else e = m;
+  }
+  lo = a;
+  hi = b;
 }
 
 // Appends the pieces of a word of the path: the kanji runs of its surface with the readings of
@@ -384,10 +390,8 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   last_ending.assign(line.size() + 1, -1);
   nodes.push_back({});  // the start of the line: context id 0
   last_ending[0] = 0;
-  const std::size_t mask = lattice.prefix_slots.size() - 1;
-
   auto add = [&](std::int32_t start, std::int32_t end, std::uint16_t left, std::uint16_t right,
-                 std::int32_t cost, std::int32_t word, std::uint64_t h_of_word) {
+                 std::int32_t cost, std::int32_t word, std::uint32_t lo, std::uint32_t hi) {
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     std::int32_t previous = -1;
     const char16_t first = line[static_cast<std::size_t>(start)];
@@ -405,11 +409,11 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
               last_ending[static_cast<std::size_t>(end)], 0};
     if (word >= 0 && end < n) {
       const auto& w = lattice.words[static_cast<std::size_t>(word)];
-      const char16_t last = w.readings_length > 0 ? lattice.pool[w.readings + w.readings_length - 1u] : 0;
-      if (last != 0 && last != u'?' && last == line[static_cast<std::size_t>(end)] &&
-          IsRunChar(lattice.pool[w.surface + w.surface_length - 1u]) &&
-          IsPrefix(lattice, HashStep(h_of_word, last))) {
-        node.tail = last;
+      const char16_t last = w.reading_end;
+      if (last != 0 && last == line[static_cast<std::size_t>(end)]) {
+        // [lo, hi) are the words starting with this one's surface: does one go on with `last`?
+        Narrow(lattice, w.surface_length, last, lo, hi);
+        if (lo < hi) node.tail = last;
       }
     }
     last_ending[static_cast<std::size_t>(end)] = static_cast<std::int32_t>(nodes.size());
@@ -419,24 +423,20 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   for (std::int32_t i = 0; i < n; ++i) {
     if (last_ending[static_cast<std::size_t>(i)] < 0) continue;
     bool found = false;
-    std::uint64_t h = kHashSeed;
-    for (std::int32_t k = i; k < n && static_cast<std::size_t>(k - i) < lattice.longest; ++k) {
-      h = HashStep(h, line[static_cast<std::size_t>(k)]);
-      std::size_t slot = SlotOf(h, mask);
-      while (lattice.prefix_slots[slot].first != -1 && lattice.prefix_slots[slot].key != h) slot = (slot + 1) & mask;
-      const WordLattice::Slot& s = lattice.prefix_slots[slot];
-      if (s.first == -1) break;
-      if (s.count == 0) continue;
-      const auto& first = lattice.words[static_cast<std::size_t>(s.first)];
-      const std::u16string_view surface(lattice.pool.data() + first.surface, first.surface_length);
-      if (surface != line.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(k - i + 1))) {
-        continue;
+    // [lo, hi): the words whose surfaces start with line[i, k]; those exactly that long first.
+    const char16_t head = line[static_cast<std::size_t>(i)];
+    std::uint32_t lo = lattice.first_of[head];
+    std::uint32_t hi = lattice.first_of[head + 1u];
+    for (std::int32_t k = i; lo < hi;) {
+      const auto length = static_cast<std::size_t>(k - i + 1);
+      std::uint32_t w = lo;
+      for (; w < hi && lattice.words[w].surface_length == length; ++w) {
+        const auto& word = lattice.words[w];
+        add(i, k + 1, word.left, word.right, word.cost, static_cast<std::int32_t>(w), lo, hi);
+        found = true;
       }
-      for (std::int32_t w = s.first; w < s.first + s.count; ++w) {
-        const auto& word = lattice.words[static_cast<std::size_t>(w)];
-        add(i, k + 1, word.left, word.right, word.cost, w, h);
-      }
-      found = true;
+      if (++k == n) break;
+      Narrow(lattice, length, line[static_cast<std::size_t>(k)], lo, hi);
     }
     const WordLattice::Class c = ClassOf(line[static_cast<std::size_t>(i)]);
     const ClassRule& rule = kRules[c];
@@ -453,7 +453,7 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     }
     if (count == 0) lengths[count++] = 1;
     for (int l = 0; l < count; ++l) {
-      for (const auto& u : entries) add(i, i + lengths[l], u.left, u.right, u.cost, -1, 0);
+      for (const auto& u : entries) add(i, i + lengths[l], u.left, u.right, u.cost, -1, 0, 0);
     }
   }
 

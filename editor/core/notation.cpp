@@ -107,7 +107,8 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
   // Auto reads each line whole with the word lattice when it is loaded; a run whose kanji the
   // best path reads exactly takes that reading, any other run is read by the walk below.
   std::vector<LatticePiece> lattice_pieces;
-  if (request.mode == NotationMode::Auto && dictionary.lattice.loaded()) {
+  if (request.mode == NotationMode::Auto && dictionary.EnsureLattice() &&
+      dictionary.lattice.loaded()) {
     std::size_t a = 0;
     while (a < s.size() && static_cast<std::int64_t>(a) <= e) {
       std::size_t b = a;

@@ -262,6 +262,31 @@ TableStatus UnpackLzmaAlone(std::span<const unsigned char> bytes, std::vector<st
   return TableStatus::Ok();
 }
 
+TableStatus UnpackLzmaAlone(std::span<const unsigned char> bytes, std::u16string& out) {
+  static_assert(std::endian::native == std::endian::little, "the tables are UTF-16LE");
+  out.clear();
+  if (bytes.empty()) return TableStatus::Error("the table is missing");
+  if (bytes.size() < kHeaderSize) return TableStatus::Error("the table is shorter than its header");
+  const std::uint64_t declared = ReadLe(bytes.data() + 5, 8);
+  if (declared == kUnknownSize) {
+    std::vector<std::uint8_t> unpacked;
+    if (auto s = DecodeUnknownSize(bytes, unpacked); !s) return s;
+    if (unpacked.size() % 2 != 0) return TableStatus::Error("not UTF-16 text");
+    out.resize(unpacked.size() / 2);
+    std::memcpy(out.data(), unpacked.data(), unpacked.size());
+    return TableStatus::Ok();
+  }
+  const std::size_t size = static_cast<std::size_t>(declared & 0xFFFFFFFFu);
+  if (size > kMaxUnpackedSize) return TableStatus::Error("the table's recorded size is implausible");
+  if (size % 2 != 0) return TableStatus::Error("not UTF-16 text");
+  out.resize(size / 2);
+  if (auto s = DecodeKnownSize(bytes, reinterpret_cast<std::uint8_t*>(out.data()), size); !s) {
+    out.clear();
+    return s;
+  }
+  return TableStatus::Ok();
+}
+
 TableStatus LoadReadingTable(std::span<const unsigned char> bytes, ReadingTable& table) {
   Reset(table);
   if (bytes.empty()) return TableStatus::Error("the table is missing");

@@ -103,8 +103,19 @@ struct ReadingDictionary {
   ConjugationTable conjugation;
   ReadingTable kanji;
   ReadingTable suffix;
-  // The word lattice Auto notation reads whole lines with; empty unless loaded.
-  WordLattice lattice;
+  // The word lattice Auto notation reads whole lines with; empty unless loaded. It costs more
+  // to load than all the other tables together, so LoadReadingTables only notes where its
+  // bytes are, and the first EnsureLattice (Auto notation) loads it from them.
+  mutable WordLattice lattice;
+  std::span<const unsigned char> lattice_words_bytes;
+  std::span<const unsigned char> lattice_matrix_bytes;
+  mutable bool lattice_tried = false;
+  mutable TableStatus lattice_status;
+
+  // Loads the lattice from the noted bytes on the first call and gives that load's status on
+  // every call ("word lattice: ..." on failure, the lattice then left empty); ok when no bytes
+  // are noted. The programs read the dictionary from one thread only.
+  const TableStatus& EnsureLattice() const;
 };
 
 // Decodes one LZMA-alone stream of UTF-16LE table text and indexes its entries. On failure the
@@ -118,6 +129,9 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
 
 // Unpacks an LZMA-alone stream (its size recorded or left open) into `out`.
 TableStatus UnpackLzmaAlone(std::span<const unsigned char> bytes, std::vector<std::uint8_t>& out);
+// Unpacks an LZMA-alone stream of UTF-16LE text straight into `out`; an odd number of bytes is
+// "not UTF-16 text".
+TableStatus UnpackLzmaAlone(std::span<const unsigned char> bytes, std::u16string& out);
 
 // Reads the conjugation table (UTF-16LE, byte-order mark, CR LF line ends) by position.
 TableStatus LoadConjugationTable(std::span<const unsigned char> bytes, ConjugationTable& table);

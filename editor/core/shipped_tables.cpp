@@ -1,5 +1,4 @@
 #include "editor/core/dictionary_data.h"
-#include "editor/core/lattice_reading.h"
 #include "editor/core/reading_table.h"
 
 namespace orvi {
@@ -26,11 +25,9 @@ TableStatus LoadReadingTables(ReadingDictionary& dictionary) {
   if (auto s = LoadReadingTable(BytesOf(SuffixReadingTableBlob()), dictionary.suffix); !s) {
     return TableStatus::Error("suffix reading table: " + s.message);
   }
-  if (auto s = LoadWordLattice(BytesOf(LatticeWordsBlob()), BytesOf(LatticeMatrixBlob()),
-                              dictionary.lattice);
-      !s) {
-    return TableStatus::Error("word lattice: " + s.message);
-  }
+  // The word lattice is loaded on its first use (ReadingDictionary::EnsureLattice).
+  dictionary.lattice_words_bytes = BytesOf(LatticeWordsBlob());
+  dictionary.lattice_matrix_bytes = BytesOf(LatticeMatrixBlob());
   return TableStatus::Ok();
 }
 

@@ -19,6 +19,9 @@ struct WordLattice {
     std::uint16_t left = 0;
     std::uint16_t right = 0;
     std::int16_t cost = 0;
+    // The reading's last character when the surface ends in a kanji run and the reading is
+    // known, else 0: the kana the text may write again right after the word as okurigana.
+    char16_t reading_end = 0;
   };
   struct Unknown {
     std::uint16_t left = 0;
@@ -35,20 +38,22 @@ struct WordLattice {
   std::vector<Unknown> unknown[kClassCount];
   std::uint16_t rows = 0;  // right ids of the word before
   std::uint16_t columns = 0;  // left ids of the word after
+  // The cost of right id r followed by left id l at [l * rows + r]: the costs one word is
+  // weighed with against every word ending before it lie together.
   std::vector<std::int16_t> matrix;
-  // Open-addressed hash of every prefix of every surface: a slot whose `count` is 0 marks a
-  // prefix that is no word; otherwise the words [first, first + count) have that surface.
-  struct Slot {
-    std::uint64_t key = 0;
-    std::int32_t first = -1;  // -1: empty slot
-    std::int32_t count = 0;
-  };
-  std::vector<Slot> prefix_slots;
-  std::size_t longest = 0;
+  // The words whose surfaces start with the character c are [first_of[c], first_of[c + 1]);
+  // from there the words starting with a longer text are narrowed down character by character
+  // (FindWords in lattice_reading.cpp), since sorting keeps each such group together.
+  std::vector<std::uint32_t> first_of;
+  // Per word, its surface's characters 1, 2 and 3, each plus one (0 past the surface's end),
+  // 17 bits each from the lowest: the narrowing steps that most searches end within read these
+  // instead of the surfaces.
+  std::vector<std::uint64_t> heads;
+  static constexpr std::size_t kHeadDepth = 3;
 
   bool loaded() const { return !words.empty() && !matrix.empty(); }
   int Connection(std::uint16_t right_id, std::uint16_t left_id) const {
-    return matrix[static_cast<std::size_t>(right_id) * columns + left_id];
+    return matrix[static_cast<std::size_t>(left_id) * rows + right_id];
   }
 };
 

@@ -90,6 +90,46 @@ TEST_F(LatticeReading, TheCheapestPathChoosesTheWords) {
   }
 }
 
+TEST_F(LatticeReading, ConnectionCostsAreTakenInTheirOrder) {
+  // 東 (right id 2) before 京 (left id 1) costs nothing; the other way round would cost 5000.
+  const orvi_test::Bytes matrix = MatrixBytes(3, 3, {0, 0, 0, 0, 0, 5000, 0, 0, 0});
+  const TableStatus status = LoadWordLattice(
+      WordBytes({u"京\tきょう\t1\t1\t100", u"東\tひがし\t2\t2\t100", u"東京\tとうきょう\t1\t1\t500"}),
+      matrix, dict_.lattice);
+  ASSERT_TRUE(status.ok) << status.message;
+  EXPECT_EQ(Notated(u"東京"), Strings{u"0-2 東京=ひがしきょう"});
+}
+
+TEST_F(LatticeReading, NotedLatticeLoadsOnTheFirstAutoNotation) {
+  const orvi_test::Bytes words = WordBytes({u"東京\tとうきょう\t1\t1\t100"});
+  const orvi_test::Bytes matrix = JoinMatrix();
+  dict_.lattice_words_bytes = words;
+  dict_.lattice_matrix_bytes = matrix;
+  RubyList list;
+  SilentNotationView view;
+  NotationRequest manual;
+  manual.mode = NotationMode::Manual;
+  Notate(dict_, u"東京", list, manual, view);
+  EXPECT_FALSE(dict_.lattice.loaded());
+  EXPECT_EQ(Notated(u"東京"), Strings{u"0-2 東京=とうきょう"});
+  EXPECT_TRUE(dict_.lattice.loaded());
+
+  // A bad lattice is reported by name at its first use, every time after, and Auto goes on
+  // without it.
+  ReadingDictionary bad;
+  bad.lattice_words_bytes = words;
+  bad.lattice_matrix_bytes = words;
+  for (int call = 0; call < 2; ++call) {
+    const TableStatus& status = bad.EnsureLattice();
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.message.rfind("word lattice: matrix: ", 0), 0u) << status.message;
+  }
+  EXPECT_FALSE(bad.lattice.loaded());
+  RubyList none;
+  Notate(bad, u"東京", none, NotationRequest{}, view);
+  EXPECT_TRUE(none.Entries().empty());
+}
+
 TEST_F(LatticeReading, OkuriganaIsAlignedOutOfTheReading) {
   Load({u"取り扱い\tと|あつか\t1\t1\t100"});
   EXPECT_EQ(Notated(u"取り扱い"), (Strings{u"0-1 取=と", u"2-3 扱=あつか"}));

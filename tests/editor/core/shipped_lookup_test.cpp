@@ -69,8 +69,22 @@ TEST(ShippedLookup, CommonWordsReadRight) {
   EXPECT_FALSE(BestReading(d, 0, 0, u"\u9FBF\u9FBF").has_value());
 }
 
+// Looking words up leaves the word lattice unloaded; Auto notation loads it.
+TEST(ShippedLookup, TheLatticeIsLoadedByAutoNotationNotByLookup) {
+  ReadingDictionary d;
+  ASSERT_TRUE(LoadReadingTables(d).ok);
+  EXPECT_EQ(BestReading(d, 0, u'を', u"日本語"), u"にほんご");
+  EXPECT_FALSE(d.lattice.loaded());
+  RubyList list;
+  SilentNotationView view;
+  Notate(d, u"日本語を話す", list, NotationRequest{}, view);
+  EXPECT_TRUE(d.lattice.loaded());
+  EXPECT_FALSE(list.Entries().empty());
+}
+
 TEST(ShippedLookup, AutoReadsWholeLinesWithoutReadingOkuriganaTwice) {
   const ReadingDictionary& d = Shipped();
+  ASSERT_TRUE(d.EnsureLattice().ok) << d.EnsureLattice().message;
   ASSERT_TRUE(d.lattice.loaded());
   const struct {
     const char16_t* text;
