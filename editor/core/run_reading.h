@@ -66,7 +66,7 @@ std::optional<std::u16string> KanjiFallbackReading(const ReadingDictionary& dict
 
 // The on reading (the per-kanji table's first reading in katakana, given in hiragana) of a kanji
 // bound into a compound the tables do not know: a kanji beside another kanji, none of whose
-// small-table readings fits its neighbours (既 of 既読, 走 of 爆走: kun readings that want
+// small-table readings fits its neighbours (既 of 既送, 走 of 猛走: kun readings that want
 // okurigana). Compounds of kanji are mostly read on + on. None when a small-table reading fits,
 // when no neighbour is a kanji, or when the kanji has no on reading.
 std::optional<std::u16string> CompoundOnReading(const ReadingDictionary& dictionary,

@@ -23,7 +23,7 @@ lowest cost.
 With --unidic, the words of the UniDic lexicon that the IPA dictionary lacks join it: nouns
 written in kanji alone with the IPA context id of their part of speech, and the inflected
 forms of verbs and adjectives written with kanji and kana with the IPA ids that the forms both
-lexicons hold most often have for the same UniDic inflection (踠く, 冠り). Their own word cost
+lexicons hold most often have for the same UniDic inflection (蠢く, 冠り). Their own word cost
 is kept (at least UNIDIC_MIN_COST).
 
 With --counts, the ruby counts of published literature (base, reading, count, works) adjust
