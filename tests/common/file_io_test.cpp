@@ -164,10 +164,18 @@ TEST_F(FileIoTest, LoopsAndDanglingLinksAreRefused) {
 
 // A device or a named pipe is written where it is and stays what it is.
 TEST_F(FileIoTest, DevicesAndPipesAreWrittenInPlace) {
-  fs::create_symlink("/dev/null", dir_ / "null");
+  // As the super-user a fault here could replace the system's /dev/null, so the link then
+  // names a null device of our own.
+  fs::path null_device = "/dev/null";
+  if (::geteuid() == 0) {
+    null_device = dir_ / "own_null";
+    ASSERT_EQ(::mknod(null_device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  }
+  fs::create_symlink(null_device, dir_ / "null");
   auto r = common::WriteFileReplacing(dir_ / "null", "into the void");
   ASSERT_TRUE(r.ok()) << common::DescribeWriteFailure(r);
   EXPECT_TRUE(fs::is_symlink(dir_ / "null"));
+  EXPECT_TRUE(S_ISCHR(Stat(null_device).st_mode));
   if (::geteuid() == 0) {  // a device node of our own: only the super-user may make one
     ASSERT_EQ(::mknod((dir_ / "node").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
     r = common::WriteFileReplacing(dir_ / "node", "x");

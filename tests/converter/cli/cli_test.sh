@@ -230,7 +230,11 @@ done
 # --exists overwrite keeps what is not a regular file what it is: a device or a named pipe is
 # written where it is, a link is followed, a dangling link and a loop are refused with a reason.
 mkdir kinds && printf 'x' >kinds/a.txt && mkfifo kinds/_quenlite_pipe.txt && printf 'x' >kinds/pipe.txt
-ln -s /dev/null kinds/_quenlite_null.txt && printf 'x' >kinds/null.txt
+# As root a fault here could replace the system's /dev/null, so the link then names a null
+# device of our own; others cannot replace /dev/null whatever the program does.
+null_device=/dev/null
+[ "$(id -u)" -eq 0 ] && mknod kinds/own_null c 1 3 && null_device=$PWD/kinds/own_null
+ln -s "$null_device" kinds/_quenlite_null.txt && printf 'x' >kinds/null.txt
 ln -s nowhere/x.txt kinds/_quenlite_dangling.txt && printf 'x' >kinds/dangling.txt
 ln -s _quenlite_loop.txt kinds/_quenlite_loop.txt && printf 'x' >kinds/loop.txt
 [ "$(id -u)" -eq 0 ] && mknod kinds/_quenlite_a.txt c 1 3  # the null device, of our own making
@@ -241,7 +245,7 @@ expect_status 1 "$cli" --exists overwrite -d kinds kinds/a.txt kinds/pipe.txt ki
 wait "$reader"
 [ "$(cat kinds/from_pipe)" = x ] || fail "kinds: the pipe's reader got '$(cat kinds/from_pipe)'"
 [ -p kinds/_quenlite_pipe.txt ] || fail "kinds: the named pipe was replaced"
-[ -L kinds/_quenlite_null.txt ] && [ -c /dev/null ] || fail "kinds: the link to /dev/null was replaced"
+[ -L kinds/_quenlite_null.txt ] && [ -c "$null_device" ] || fail "kinds: the link to a device was replaced"
 [ "$(id -u)" -ne 0 ] || [ -c kinds/_quenlite_a.txt ] || fail "kinds: the device node was replaced"
 [ "$(readlink kinds/_quenlite_dangling.txt)" = nowhere/x.txt ] || fail "kinds: dangling link replaced"
 [ -L kinds/_quenlite_loop.txt ] || fail "kinds: the loop was replaced"
