@@ -136,17 +136,7 @@ struct TextDecoder::State {
       }
     }
     const std::size_t from = out.size();
-    UChar piece[16 * 1024];
-    const char* src = bytes.data();
-    const char* const src_end = src + bytes.size();
-    for (;;) {
-      UChar* dst = piece;
-      UErrorCode err = U_ZERO_ERROR;
-      ucnv_toUnicode(icu.get(), &dst, piece + std::size(piece), &src, src_end, nullptr, last,
-                     &err);
-      out.append(reinterpret_cast<const char16_t*>(piece), static_cast<std::size_t>(dst - piece));
-      if (err != U_BUFFER_OVERFLOW_ERROR) break;
-    }
+    detail::AppendDecoded(icu.get(), bytes, last, out);
     if (RotatesControls(entry->number)) {
       for (std::size_t k = from; k < out.size(); ++k) out[k] = UnrotateDecoded(out[k]);
     }

@@ -44,16 +44,20 @@ bool DecodeWithIcu(const CodePageEntry& e, std::string_view bytes, std::u16strin
                       &err);
   if (U_FAILURE(err)) return false;
   Reserve(out, bytes.size() + 2);
+  return U_SUCCESS(AppendDecoded(conv.get(), bytes, true, out));
+}
+
+UErrorCode AppendDecoded(UConverter* conv, std::string_view bytes, bool flush,
+                         std::u16string& out) {
   UChar piece[16 * 1024];
   const char* src = bytes.data();
   const char* const src_end = src + bytes.size();
   for (;;) {
     UChar* dst = piece;
     UErrorCode err = U_ZERO_ERROR;
-    ucnv_toUnicode(conv.get(), &dst, piece + std::size(piece), &src, src_end, nullptr, true, &err);
+    ucnv_toUnicode(conv, &dst, piece + std::size(piece), &src, src_end, nullptr, flush, &err);
     out.append(reinterpret_cast<const char16_t*>(piece), static_cast<std::size_t>(dst - piece));
-    if (err == U_BUFFER_OVERFLOW_ERROR) continue;
-    return U_SUCCESS(err);
+    if (err != U_BUFFER_OVERFLOW_ERROR) return err;
   }
 }
 

@@ -57,6 +57,10 @@ void SubstituteReplacementCharacter(const void* context, UConverterToUnicodeArgs
                                     const char*, int32_t, UConverterCallbackReason reason,
                                     UErrorCode* err);
 
+// Decodes bytes with an open converter and appends them to out, a piece at a time; flush ends
+// the input (a character cut at its end is then substituted). The error of the last call.
+UErrorCode AppendDecoded(UConverter* conv, std::string_view bytes, bool flush, std::u16string& out);
+
 // Decodes bytes into out (appending), every undecodable sequence as U+FFFD counted in replaced.
 // The controls are left as ICU gives them. False when the converter cannot be used.
 bool DecodeWithIcu(const CodePageEntry& e, std::string_view bytes, std::u16string& out,
