@@ -39,8 +39,8 @@ done
 # quenlite-cli converts a file.
 work=$root/work
 mkdir -p "$work"
-[ "$(printf '日本の歌\n' | "$bin/orvi-cli" notate --to verify | tr -d '\r')" = "にほんのうた" ] ||
-  fail "orvi-cli notate does not read 日本の歌"
+[ "$(printf '東京の歌\n' | "$bin/orvi-cli" notate --to verify | tr -d '\r')" = "とうきょうのうた" ] ||
+  fail "orvi-cli notate does not read 東京の歌"
 printf 'abc\n' >"$work/a.txt"
 "$bin/quenlite-cli" -q --no-rename --from-cp utf-8 --to-cp utf-16le -d "$work/out/" "$work/a.txt"
 bytes=$(od -An -tx1 "$work/out/a.txt" | tr -d ' \n')
