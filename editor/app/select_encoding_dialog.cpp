@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "common/qt/code_page_list.h"
 #include "common/qt/dialog_place.h"
@@ -21,6 +23,18 @@ namespace {
 constexpr std::size_t kPreviewBytes = 4096;
 
 QString NameOf(common::CodePage cp) { return common::qt::CodePageName(cp); }
+
+// Puts the list's items in the order of their code page numbers (437 before 28605), which is
+// how users look for a code page; ordered as text, 1252 would come between 1200 and 20127.
+void SortByNumber(QListWidget* list) {
+  std::vector<QListWidgetItem*> items;
+  items.reserve(static_cast<std::size_t>(list->count()));
+  while (list->count() > 0) items.push_back(list->takeItem(0));
+  std::stable_sort(items.begin(), items.end(), [](QListWidgetItem* a, QListWidgetItem* b) {
+    return a->data(Qt::UserRole).toUInt() < b->data(Qt::UserRole).toUInt();
+  });
+  for (QListWidgetItem* item : items) list->addItem(item);
+}
 
 }  // namespace
 
@@ -44,6 +58,7 @@ SelectEncodingDialog::SelectEncodingDialog(QWidget* owner, common::CodePage star
   list_->setMinimumSize(380, 200);
 
   common::qt::FillCodePageList(list_);
+  SortByNumber(list_);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { SelectFromList(); });
 
   QVBoxLayout* side = common::qt::MakeCodePageButtons(
@@ -56,8 +71,12 @@ SelectEncodingDialog::SelectEncodingDialog(QWidget* owner, common::CodePage star
   detected_label_->setTextFormat(Qt::PlainText);
   auto* use = new QPushButton(QStringLiteral("Use It"), this);
   use->setAutoDefault(false);
+  // When the guess is sure it is chosen from the start, so that OK (or Enter) reads the text
+  // as it most likely is; the label says so.
+  const bool sure = detected_ && detected_->confidence >= kSureConfidence;
   if (detected_) {
-    detected_label_->setText(QStringLiteral("Looks like: ") + NameOf(detected_->code_page));
+    detected_label_->setText(QStringLiteral("Looks like: ") + NameOf(detected_->code_page) +
+                             (sure ? QStringLiteral(", selected") : QString()));
     const common::CodePage cp = detected_->code_page;
     connect(use, &QPushButton::clicked, this, [this, cp] { Choose(cp); });
   } else {
@@ -85,7 +104,7 @@ SelectEncodingDialog::SelectEncodingDialog(QWidget* owner, common::CodePage star
   grid->addWidget(file_label, 4, 0, 1, 2);
   grid->addWidget(preview_, 5, 0, 1, 2);
 
-  Choose(start);
+  Choose(sure ? detected_->code_page : start);
   adjustSize();
   common::qt::PlaceDialog(place_, this, owner_);
 }

@@ -94,6 +94,25 @@ bool OutputStream::Open(const ConvertOptions& options, std::string& error) {
 
 void OutputStream::Write(std::u16string_view piece) {
   if (stdout_errno_ != 0 || encode_failed_ || piece.empty()) return;
+  if (!to_file_) {
+    // Standard output ends its lines as the platform does: a CR LF is written as LF (files
+    // keep CR LF). A CR that ends a piece waits to see whether the next begins with LF.
+    lf_text_.clear();
+    if (held_cr_ && piece.front() != u'\n') lf_text_ += u'\r';
+    held_cr_ = false;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      if (piece[i] == u'\r') {
+        if (i + 1 == piece.size()) {
+          held_cr_ = true;
+          break;
+        }
+        if (piece[i + 1] == u'\n') continue;
+      }
+      lf_text_ += piece[i];
+    }
+    if (lf_text_.empty()) return;
+    piece = lf_text_;
+  }
   if (!common::EncodeText(to_file_ ? common::kCodePageUtf16Le : common::kCodePageUtf8, piece,
                           bytes_)) {
     encode_failed_ = true;
@@ -112,6 +131,10 @@ bool OutputStream::Finish(std::string& error) {
     return false;
   }
   if (!to_file_) {
+    if (held_cr_) {
+      held_cr_ = false;
+      Write(u"\r");
+    }
     if (stdout_errno_ == 0) return true;
     error = "cannot write " + name_ + ": " + std::strerror(stdout_errno_);
     return false;

@@ -74,8 +74,9 @@ ExportSettings ExportSettingsFor(const ConvertOptions& options);
 std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
                             const ConvertOptions& options);
 
-// Writes the result as it is made: UTF-8 on standard output, or with an output path the file
-// that the Export dialog saves (FF FE, then UTF-16LE), through common::ReplacingFile: an
+// Writes the result as it is made: UTF-8 with LF line ends on standard output, or with an
+// output path the file that the Export dialog saves (FF FE, then UTF-16LE, CR LF line ends),
+// through common::ReplacingFile: an
 // existing file changes only once the whole output is written, links are followed, a device or
 // a named pipe (/dev/null, a FIFO) is written where it is, a folder, a write-protected file, a
 // loop of links and a dangling link are refused, and an interrupted run leaves no temporary
@@ -103,6 +104,8 @@ class OutputStream {
   int stdout_errno_ = 0;  // of the first failed write to standard output
   bool encode_failed_ = false;
   std::string bytes_;
+  std::u16string lf_text_;  // a piece for standard output with its CR LFs made LF
+  bool held_cr_ = false;    // the last piece for standard output ended with a CR
 };
 
 // The usage text of convert.

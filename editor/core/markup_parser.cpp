@@ -1,5 +1,7 @@
 #include "editor/core/markup_parser.h"
 
+#include <iterator>
+
 #include "common/kanji.h"
 #include "common/tag_scanner.h"
 
@@ -116,6 +118,7 @@ class TagParser {
       }
       const TokenCode token = scanner_.value();
       if (token == common::TokEnd) break;
+      if (token == common::TokOtherTag && html() && SkipPageElement()) continue;
       if (token == common::TokOtherTag && NamesRubyTag()) {
         // A ruby tag in a form that cannot be read (a value, a slash...) stays as written.
         AppendCounted(CurrentItem());
@@ -164,6 +167,73 @@ class TagParser {
   // An other tag that names ruby, rb or rt.
   bool NamesRubyTag() const {
     return CurrentTagNameIs(u"ruby") || CurrentTagNameIs(u"rb") || CurrentTagNameIs(u"rt");
+  }
+
+  bool html() const { return bracket_setting_ == common::kAngleBrackets; }
+
+  bool AtClosingTag() const {
+    const std::u16string_view tag = CurrentItem();
+    return tag.size() > 1 && tag[1] == u'/';
+  }
+
+  // Handles the tags of a whole page around the lyric; answers false for any other tag.
+  //
+  // The content of a head, style, script or title element is not text of the page (a page
+  // with a CSS head holds its style rules there), so such an element is dropped whole when
+  // its closing tag follows; without one only the tag is dropped, since the text after it may
+  // be the lyric. The line end right after such an element and after the body's opening tag,
+  // and the one right before the body's closing tag, lay out the page's markup, not the
+  // lyric, and are dropped too: an exported page reads back to exactly the exported text.
+  bool SkipPageElement() {
+    static constexpr std::u16string_view kContentless[] = {u"head", u"style", u"script",
+                                                           u"title"};
+    if (AtClosingTag()) {
+      if (!CurrentTagNameIs(u"body")) return false;
+      if (out_.ends_with(u"\n")) {
+        out_.pop_back();
+        --position_;
+        if (out_.ends_with(u"\r")) out_.pop_back();
+      }
+      Advance();
+      return true;
+    }
+    if (CurrentTagNameIs(u"body")) {
+      Advance();
+      SkipLineEnd();
+      return true;
+    }
+    for (std::size_t k = 0; k < std::size(kContentless); ++k) {
+      const std::u16string_view name = kContentless[k];
+      if (!CurrentTagNameIs(name)) continue;
+      // Once a search for the closing tag has failed, every later one would fail too: not
+      // searching again keeps the parse linear.
+      if (unclosed_[k]) return false;
+      const common::TagScanner saved = scanner_;
+      bool closed = false;
+      while (!closed) {
+        Advance();
+        if (AtTag(common::TokEnd)) break;
+        closed = AtTag(common::TokOtherTag) && AtClosingTag() && CurrentTagNameIs(name);
+      }
+      if (!closed) {
+        unclosed_[k] = true;
+        scanner_ = saved;
+        return false;
+      }
+      Advance();
+      SkipLineEnd();
+      return true;
+    }
+    return false;
+  }
+
+  // Passes over a line end (CR LF or LF) that comes next.
+  void SkipLineEnd() {
+    if (!scanner_.is_tag() && text_[ItemBegin()] == u'\r' && ItemBegin() + 1 < text_.size() &&
+        text_[ItemBegin() + 1] == u'\n') {
+      Advance();
+    }
+    if (!scanner_.is_tag() && text_[ItemBegin()] == u'\n') Advance();
   }
 
   bool AtRpTag() const { return AtTag(common::TokOtherTag) && CurrentTagNameIs(u"rp"); }
@@ -285,6 +355,7 @@ class TagParser {
   std::u16string decoded_;  // AppendText's buffer, kept to save allocations
   std::u16string reading_;  // a reading with character references decoded
   std::int32_t position_ = 0;
+  bool unclosed_[4] = {};  // per element of SkipPageElement: no closing tag follows
 };
 
 bool IsOpeningBracket(char16_t c) { return c == u'(' || c == u'\uFF08'; }

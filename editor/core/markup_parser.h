@@ -42,6 +42,10 @@ class AnnotationTarget {
 // without an annotation. In the BBS dialect the filler group that marks a line without
 // annotation (base one blank, reading one ideographic space) is dropped entirely.
 //
+// In HTML a whole page reads back to its text: head, style, script and title elements are
+// dropped with their content (when their closing tag follows), and so are the line ends just
+// after such an element or the body's opening tag and just before the body's closing tag.
+//
 // A bracket that begins no tag (see common::ScannerConfig::Editor) is text. In HTML, the text,
 // bases and readings are read with their character references decoded: "&lt;", "&gt;",
 // "&amp;", "&quot;", "&apos;", "&nbsp;" and numeric ones ("&#12354;", "&#x3042;") that name a

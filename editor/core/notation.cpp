@@ -83,6 +83,28 @@ std::unique_ptr<CandidateSet> PieceCandidates(const ReadingDictionary& dictionar
   return set;
 }
 
+// Whether two or more readings share the set's highest score: the tables cannot tell which
+// of them the text means, so Semi-auto asks instead of taking the first.
+bool BestReadingsTie(const CandidateSet& set) {
+  const int best = set.MaxScore();
+  int at_best = 0;
+  for (std::int32_t k = 0; k < set.count(); ++k) {
+    if (set.candidate(k).score == best && ++at_best > 1) return true;
+  }
+  return false;
+}
+
+// Puts `reading` above the others when it is one of the best.
+void RaiseAmongBest(CandidateSet& set, std::u16string_view reading) {
+  const int best = set.MaxScore();
+  for (std::int32_t k = 0; k < set.count(); ++k) {
+    if (set.candidate(k).reading == reading && set.candidate(k).score == best) {
+      set.Add(reading, best + 1);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view s,
@@ -243,11 +265,16 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
           break;
         case NotationMode::SemiAuto:
           set = PieceCandidates(dictionary, left, run, right, rule_reading, after_compound);
-          if (set && set->MaxScore() >= kConfidentScore) {
+          if (set && set->MaxScore() >= kConfidentScore && !BestReadingsTie(*set)) {
             if (const std::u16string* best = set->TakeBest()) reading = *best;
             set.reset();
           } else if (set) {
             ask = true;
+            // The dialog offers first the reading Auto would take, when it is among the best.
+            if (!rule_reading && BestReadingsTie(*set)) {
+              const auto automatic = PieceReading(dictionary, left, right, run, after_compound);
+              if (automatic) RaiseAmongBest(*set, *automatic);
+            }
           }
           break;
         case NotationMode::Manual:

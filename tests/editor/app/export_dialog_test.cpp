@@ -66,7 +66,8 @@ class ExportDialogTest : public QObject {
     QVERIFY(ran);
   }
 
-  // What orvi-cli convert writes for the song in brackets form with these options.
+  // What orvi-cli convert writes for the song in brackets form with these options, with the
+  // CR LF line ends of the dialog's output where standard output has LF.
   QString Cli(const QStringList& options) {
     const QString input = dir_.filePath(QStringLiteral("song.txt"));
     QFile file(input);
@@ -79,7 +80,7 @@ class ExportDialogTest : public QObject {
                           QStringLiteral("brackets")} +
                   options + QStringList{input});
     if (!cli.waitForFinished(10000) || cli.exitCode() != 0) return QStringLiteral("(cli failed)");
-    return QString::fromUtf8(cli.readAllStandardOutput());
+    return QString::fromUtf8(cli.readAllStandardOutput()).replace(u'\n', QStringLiteral("\r\n"));
   }
 
  private slots:

@@ -199,15 +199,14 @@ class FilesTest : public QObject {
     EncodingSeen first;
     AnswerEncoding(&first, Button("Shift-Jis"));
     Open(path);
-    QCOMPARE(first.start, common::AnsiCodePage());
-    QCOMPARE(first.name, NameOf(common::AnsiCodePage()));
-    QCOMPARE(first.looks_like, QStringLiteral("Looks like: ") + NameOf(932));
+    // The guess is sure of Shift-JIS: the dialog starts on it.
+    QCOMPARE(first.start, 932u);
+    QCOMPARE(first.name, NameOf(932));
+    QCOMPARE(first.looks_like, QStringLiteral("Looks like: ") + NameOf(932) + ", selected");
     QCOMPARE(first.preview, kLyric);
     QVERIFY(first.items.contains(NameOf(936)) && first.items.contains(NameOf(950)));
     QVERIFY(!first.items.filter(QRegularExpression("^28603")).size());
-    QStringList sorted = first.items;
-    sorted.sort();
-    QCOMPARE(first.items, sorted);
+    QVERIFY(first.items.indexOf(NameOf(932)) < first.items.indexOf(NameOf(20932)));  // by number
     QCOMPARE(text()->toPlainText(), kLyric);
     QCOMPARE(window_->remembered_code_page(), 932u);
     QVERIFY(window_->action(Command::Encoding)->isEnabled());

@@ -32,37 +32,36 @@ expect_exit() {
   grep -q -- "$pattern" "$work/stderr" || fail "$name: stderr lacks '$pattern': $(cat "$work/stderr")"
 }
 
-CR=$'\r'
 doc=$'漢字(かんじ)です\nかな'
 html_group='<ruby><rb>漢字</rb><rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>'
 filler='[ruby][rb] [/rb][rt]　[/rt][/ruby]'
 
 # --- The generator's examples, to the character ---
-expect "brackets" "漢字(かんじ)です${CR}
+expect "brackets" "漢字(かんじ)です
 かな" "$doc"
-expect "html, styles disabled" "${html_group}です<br>${CR}
+expect "html, styles disabled" "${html_group}です<br>
 かな" "$doc" --to html --plain
-expect "html, no <br>" "${html_group}です${CR}
+expect "html, no <br>" "${html_group}です
 かな" "$doc" --to html --plain --no-br
-expect "html defaults" '<font face="MS Gothic"><ruby><rb>漢字</rb><rp>(</rp><rt><font face="MS PGothic" size="1" color="#ff8040">かんじ</font></rt><rp>)</rp></ruby>です<br>'"${CR}"'
+expect "html defaults" '<font face="MS Gothic"><ruby><rb>漢字</rb><rp>(</rp><rt><font face="MS PGothic" size="1" color="#ff8040">かんじ</font></rt><rp>)</rp></ruby>です<br>'""'
 かな</font>' "$doc" --to html
-expect "css head" '<head>'"$CR"'
-<style type="text/css">'"$CR"'
-.kanji { FONT-FAMILY: MS Gothic; }'"$CR"'
-.kana { FONT-FAMILY: MS PGothic;  FONT-SIZE: x-small;  COLOR: #ff8040; }'"$CR"'
-</style>'"$CR"'
-</head>'"$CR"'
-<body>'"$CR"'
-<ruby><rb>漢字</rb><rp>(</rp><rt><span class="kana">かんじ</span></rt><rp>)</rp></ruby>です<br>'"$CR"'
-かな'"$CR"'
+expect "css head" '<head>
+<style type="text/css">
+.kanji { FONT-FAMILY: MS Gothic; }
+.kana { FONT-FAMILY: MS PGothic;  FONT-SIZE: x-small;  COLOR: #ff8040; }
+</style>
+</head>
+<body>
+<ruby><rb>漢字</rb><rp>(</rp><rt><span class="kana">かんじ</span></rt><rp>)</rp></ruby>です<br>
+かな
 </body>' "$doc" --to html --css
-expect "bbs defaults" "[font=MS Gothic][ruby][rb]漢字[/rb][rp]([/rp][rt][font=MS PGothic][size=1][color=#800080]かんじ[/color][/size][/font][/rt][rp])[/rp][/ruby]です${CR}
+expect "bbs defaults" "[font=MS Gothic][ruby][rb]漢字[/rb][rp]([/rp][rt][font=MS PGothic][size=1][color=#800080]かんじ[/color][/size][/font][/rt][rp])[/rp][/ruby]です
 かな${filler}[/font]" "$doc" --to bbs
-expect "bbs filler lines" "[ruby][rb]漢[/rb][rp]([/rp][rt]かん[/rt][rp])[/rp][/ruby]${CR}
-b${filler}${CR}
+expect "bbs filler lines" "[ruby][rb]漢[/rb][rp]([/rp][rt]かん[/rt][rp])[/rp][/ruby]
+b${filler}
 c${filler}" $'漢(かん)\nb\nc' --to bbs --plain
-expect "bbs filler, text ending in a line break and blanks" "[ruby][rb]漢[/rb][rp]([/rp][rt]かん[/rt][rp])[/rp][/ruby]${CR}
-b${filler}${CR}
+expect "bbs filler, text ending in a line break and blanks" "[ruby][rb]漢[/rb][rp]([/rp][rt]かん[/rt][rp])[/rp][/ruby]
+b${filler}
   " $'漢(かん)\nb\n  ' --to bbs --plain
 
 # --- Import: detection, dialects, kept markup, verify ---
@@ -79,29 +78,29 @@ expect "unreadable ruby forms stay as written" '<ruby title="よみ">字</ruby>'
   '<ruby title="よみ">字</ruby>'
 expect "bbs ruby with a value stays as written" '[ruby=かんじ]漢字[/ruby]' \
   '[ruby=かんじ]漢字[/ruby]' --from bbs
-expect "own bbs export reads back without extra blanks" $'漢(かん)\r\nb\r\nc' \
-  "[ruby][rb]漢[/rb][rt]かん[/rt][/ruby]${CR}
-b${filler}${CR}
+expect "own bbs export reads back without extra blanks" $'漢(かん)\nb\nc' \
+  "[ruby][rb]漢[/rb][rt]かん[/rt][/ruby]
+b${filler}
 c${filler}"
 # A "<" that begins no tag is lyric text, however far away the next ">" stands.
-expect "a heart in html is text" "恋(こい) I <3 it${CR}
-next line${CR}
+expect "a heart in html is text" "恋(こい) I <3 it
+next line
 夢(ゆめ) end" $'<ruby>恋<rt>こい</rt></ruby> I <3 it\nnext line\n<ruby><rb>夢</rb><rt>ゆめ</rt></ruby> end'
 expect "html references read as text" '<&>漢(<か>)&copy;' \
   '&lt;&amp;&gt;<ruby><rb>漢</rb><rt>&lt;か&gt;</rt></ruby>&copy;'
 # --from plain: no markup at all, every character stays; HTML then shows the brackets as text.
 plain_in=$'空（そら）を<ruby>海</ruby>&amp;[b]x[/b]\n'
-expect "--from plain keeps every character" "空（そら）を<ruby>海</ruby>&amp;[b]x[/b]${CR}
+expect "--from plain keeps every character" "空（そら）を<ruby>海</ruby>&amp;[b]x[/b]
 " "$plain_in" --from plain
-expect "--from plain to html" "空（そら）を&lt;ruby&gt;海&lt;/ruby&gt;&amp;amp;[b]x[/b]${CR}
+expect "--from plain to html" "空（そら）を&lt;ruby&gt;海&lt;/ruby&gt;&amp;amp;[b]x[/b]
 " "$plain_in" --from plain --to html --plain --no-br
-expect "--from plain to verify" "空（そら）を<ruby>海</ruby>&amp;[b]x[/b]${CR}
+expect "--from plain to verify" "空（そら）を<ruby>海</ruby>&amp;[b]x[/b]
 " "$plain_in" --from plain --to verify
-expect "verify" "にほんごです${CR}
+expect "verify" "にほんごです
 かな" $'日本語(にほんご)です\rかな' --to verify
-expect "line ends normalised" "a${CR}
-b${CR}
-c${CR}
+expect "line ends normalised" "a
+b
+c
 " $'a\r\nb\rc\n'
 expect "empty input" "" ""
 
@@ -149,13 +148,24 @@ for enc in SHIFT_JIS EUC-JP UTF-8; do
     fail "--encoding auto on $enc"
 done
 
-# --- Output file: FF FE and UTF-16LE, exactly what stdout carries in UTF-8 ---
+# --- Output file: FF FE and UTF-16LE, what stdout carries in UTF-8 with CR LF line ends ---
 "$cli" convert --to html -o "$work/out.htm" "$work/utf8" || fail "-o exit $?"
-{ printf '\xff\xfe'; "$cli" convert --to html "$work/utf8" | iconv -f UTF-8 -t UTF-16LE; } >"$work/want16"
+{ printf '\xff\xfe'; "$cli" convert --to html "$work/utf8" | perl -pe 's/\n/\r\n/' |
+  iconv -f UTF-8 -t UTF-16LE; } >"$work/want16"
 cmp -s "$work/want16" "$work/out.htm" || fail "-o file bytes"
 "$cli" convert --to verify -o "$work/out.htm" "$work/utf8" || fail "-o over a file: exit $?"
-{ printf '\xff\xfe'; "$cli" convert --to verify "$work/utf8" | iconv -f UTF-8 -t UTF-16LE; } >"$work/want16"
+{ printf '\xff\xfe'; "$cli" convert --to verify "$work/utf8" | perl -pe 's/\n/\r\n/' |
+  iconv -f UTF-8 -t UTF-16LE; } >"$work/want16"
 cmp -s "$work/want16" "$work/out.htm" || fail "-o replaces an existing file"
+grep -q $'\r' "$work/want16" || fail "-o: the sample has no line end"
+
+# --- Standard output: LF line ends, even where the output is handed on in pieces and a CR LF
+# straddles two of them (the output goes out in pieces of 65,536 units) ---
+long_line=$(head -c 65535 /dev/zero | tr '\0' 'a')
+expect "CR LF across pieces" "${long_line}
+b" "${long_line}"$'\r\nb'
+expect "CR LF at the very end" "${long_line}
+" "${long_line}"$'\r\n'
 
 # --- Errors ---
 printf '%s' "$doc" >"$work/in"
@@ -185,7 +195,8 @@ chmod 600 "$work/real/target.htm"
 ln -s real/target.htm "$work/link.htm"
 ln -s real/new.htm "$work/dangling.htm"
 "$cli" convert --to verify -o "$work/link.htm" <"$work/in" || fail "-o through a link: exit $?"
-{ printf '\xff\xfe'; "$cli" convert --to verify <"$work/in" | iconv -f UTF-8 -t UTF-16LE; } >"$work/want16"
+{ printf '\xff\xfe'; "$cli" convert --to verify <"$work/in" | perl -pe 's/\n/\r\n/' |
+  iconv -f UTF-8 -t UTF-16LE; } >"$work/want16"
 [ -L "$work/link.htm" ] || fail "-o replaced the link itself"
 cmp -s "$work/want16" "$work/real/target.htm" || fail "-o through a link: target not written"
 [ "$(stat -c %a "$work/real/target.htm")" = 600 ] || fail "-o changed the target's permissions"

@@ -211,7 +211,13 @@ std::string WholeOutput(const ConvertOptions& options) {
   const std::u16string text = ImportMarkup(input, options.from, list);
   SilentNotationView view;
   Notate(Dictionary(), text, list, NotationRequest{}, view);
-  return Encode(65001, ExportMarkup(text, list, options));
+  // Standard output carries LF where the text has CR LF.
+  std::u16string output = ExportMarkup(text, list, options);
+  std::u16string lf;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] != u'\r' || i + 1 == output.size() || output[i + 1] != u'\n') lf += output[i];
+  }
+  return Encode(65001, lf);
 }
 
 // Notated in blocks of every size, each output dialect is the output of the whole text: the

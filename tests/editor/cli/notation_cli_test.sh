@@ -21,7 +21,6 @@ same() {  # NAME EXPECTED: $work/out must be exactly EXPECTED
   cmp -s "$work/expected" "$work/out" || fail "$1: got $(od -c "$work/out" | head -5)"
 }
 : >"$work/in"
-CR=$'\r'
 kana='[\x{3041}-\x{3096}\x{30A1}-\x{30FA}\x{30FC}]'
 
 # --- lookup ---
@@ -55,9 +54,9 @@ grep -q 'usage: orvi-cli lookup' "$work/out" || fail "help text"
 # --- notate ---
 printf '来る\n来た\n来ない\n' >"$work/in"
 run "notate verify" 0 notate --to verify
-same "notate verify" "くる${CR}
-きた${CR}
-こない${CR}
+same "notate verify" "くる
+きた
+こない
 "
 # Annotations already in the input stay; the run beside them is read up to them.
 printf '漢字(かじ)を来る' >"$work/in"
@@ -66,8 +65,8 @@ same "notate keeps entries" '漢字(かじ)を来(く)る'
 # Entries and runs on later lines stay aligned across line breaks.
 printf '漢字(かじ)\n\n来る' >"$work/in"
 run "notate across lines" 0 notate --from brackets --to brackets
-same "notate across lines" "漢字(かじ)${CR}
-${CR}
+same "notate across lines" "漢字(かじ)
+
 来(く)る"
 # A run that overlaps an existing entry keeps it and annotates only its free part, whose right
 # neighbour is then the kanji of the entry: 来 reads as lookup answers before 週.
@@ -81,19 +80,19 @@ same "notate shortens before an entry" "来($expected)週(しゅう)る"
 # dictionary; without it the brackets are taken as the annotation.
 printf '空（そら）を<b>見</b>る\n' >"$work/in"
 run "notate --from plain" 0 notate --from plain --to brackets
-grep -qP "^空\($kana+\)（そら）を<b>見\($kana+\)</b>る\r\$" "$work/out" ||
+grep -qP "^空\($kana+\)（そら）を<b>見\($kana+\)</b>る\$" "$work/out" ||
   fail "notate --from plain: $(cat "$work/out")"
 run "notate brackets" 0 notate --to brackets
 grep -q '^空(そら)を<b>見(' "$work/out" || fail "notate brackets: $(cat "$work/out")"
 # Unknown kanji are left as they are.
 printf '鿿です\n' >"$work/in"
 run "notate unknown" 0 notate --to verify
-same "notate unknown" "鿿です${CR}
+same "notate unknown" "鿿です
 "
 # Every input line gives one output line.
 printf '今日は良い天気\n\n日本語を読む\n' >"$work/in"
 run "notate lines" 0 notate --to verify
-[ "$(tr -d '\r' <"$work/out" | wc -l)" -eq 3 ] || fail "notate lines: $(cat "$work/out")"
+[ "$(wc -l <"$work/out")" -eq 3 ] || fail "notate lines: $(cat "$work/out")"
 grep -qP '[\x{4E00}-\x{9FBF}]' "$work/out" && fail "notate lines: kanji left in $(cat "$work/out")"
 : >"$work/in"
 run "notate missing file" 1 notate "$work/does-not-exist"
@@ -115,8 +114,9 @@ cmp -s <(head -n 1 "$work/out") "$work/line" || fail "notate in blocks: $(head -
 cp "$work/out" "$work/stdout"
 run "notate in blocks to a file" 0 notate --to brackets -o "$work/file"
 [ "$(head -c 2 "$work/file" | od -An -tx1 | tr -d ' ')" = fffe ] || fail "file: no signature"
-tail -c +3 "$work/file" | iconv -f UTF-16LE -t UTF-8 | cmp -s - "$work/stdout" ||
-  fail "file: not the text written to standard output"
+# The same text, with the CR LF line ends of a file where standard output has LF.
+tail -c +3 "$work/file" | iconv -f UTF-16LE -t UTF-8 | cmp -s - <(perl -pe 's/\n/\r\n/' "$work/stdout") ||
+  fail "file: not the text written to standard output (with CR LF)"
 ls "$work"/.file.* >/dev/null 2>&1 && fail "file: a temporary file is left"
 run "notate to an unwritable file" 1 notate --to brackets -o "$work/no/such/dir/file"
 # HTML and BBS output of a text of many blocks, in Shift-JIS from a file and through a pipe, is

@@ -262,3 +262,27 @@ TEST(ParseBrackets, KeepsWhatIsNoAnnotation) {
   };
   for (const Case& c : cases) Check(c);
 }
+
+// The parts of a whole HTML page that are not its text are dropped: head, style, script and
+// title with their content, and the line ends that only lay out the page's tags. A head
+// without its closing tag drops only the tag, so that no text of the lyric is lost.
+TEST(ParseTags, DropsTheHeadOfAWholePage) {
+  const Case cases[] = {
+      {"page with title and style", kHtml,
+       u"<html>\r\n<head>\r\n<title>月夜</title>\r\n<style>\r\nrt { color: red; }\r\n</style>\r\n"
+       u"</head>\r\n<body>\r\n<ruby><rb>月</rb><rt>つき</rt></ruby>の夜\r\n</body>\r\n</html>",
+       u"\r\n月の夜\r\n", {{1, 2, u"月", u"つき"}}},
+      {"body on one line with its text", kHtml, u"<body>あ\r\nい</body>", u"あ\r\nい", {}},
+      {"LF line ends around the body", kHtml, u"<body>\n\nあ\n\n</body>", u"\nあ\n", {}},
+      {"script outside the head", kHtml, u"あ<script>if (a<b) x();</script>い", u"あい", {}},
+      {"head never closed keeps what follows", kHtml,
+       u"<head><ruby><rb>月</rb><rt>つき</rt></ruby>\r\n<head>夜", u"月\r\n夜",
+       {{0, 1, u"月", u"つき"}}},
+      {"closing tag of another element does not end the head", kHtml,
+       u"<head>a</style>b</head>c", u"c", {}},
+      {"a longer name is another element", kHtml, u"<header>あ</header>", u"あ", {}},
+      {"BBS keeps head-like text", kBbs, u"<head>あ</head>[head]い[/head]", u"<head>あ</head>い",
+       {}},
+  };
+  for (const Case& c : cases) Check(c);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <tuple>
@@ -96,10 +97,15 @@ TEST(MarkupRoundTrip, RandomTextsSurviveExportAndImport) {
     const char* name;
     MarkupDialect type;
     bool styles;
+    bool css = false;
+    bool add_br = true;
   };
   const Variant variants[] = {
       {"html plain", MarkupDialect::Html, false},
       {"html default styles", MarkupDialect::Html, true},
+      {"html css", MarkupDialect::Html, true, true},
+      {"html css without br", MarkupDialect::Html, true, true, false},
+      {"html without br", MarkupDialect::Html, true, false, false},
       {"bbs plain", MarkupDialect::Bbs, false},
       {"bbs default styles", MarkupDialect::Bbs, true},
       {"brackets", MarkupDialect::Brackets, true},
@@ -111,6 +117,8 @@ TEST(MarkupRoundTrip, RandomTextsSurviveExportAndImport) {
       MakeSample(rng, v.type == MarkupDialect::Brackets, v.type == MarkupDialect::Html, s);
       orvi::ExportSettings settings = orvi::DefaultExportSettings(v.type);
       settings.options.styles_enabled = v.styles;
+      settings.options.use_css = v.css;
+      settings.options.add_br = v.add_br;
       const std::u16string markup = orvi::GenerateExport(settings, s.text, s.list);
 
       RubyList parsed;
@@ -122,6 +130,54 @@ TEST(MarkupRoundTrip, RandomTextsSurviveExportAndImport) {
       }
       ASSERT_EQ(text, s.text) << v.name << " round " << round;
       ASSERT_EQ(EntriesOf(parsed), EntriesOf(s.list)) << v.name << " round " << round;
+    }
+  }
+}
+
+// A whole page exported with every combination of the HTML options reads back to exactly the
+// lyric and its readings, blank lines at either end included: the CSS head, its line breaks
+// and those around the body are the page's, not the lyric's.
+TEST(MarkupRoundTrip, HtmlPagesImportBackExactly) {
+  const std::u16string lyrics[] = {
+      u"星空の下で\r\n君を待つ",
+      u"\r\n星空の下で\r\n\r\n君を待つ\r\n",
+      u"\r\n\r\n",
+      u"星",
+  };
+  struct Case {
+    const char* name;
+    bool styles, css, add_br, bold;
+  };
+  const Case cases[] = {
+      {"css", true, true, true, false},     {"css bold", true, true, true, true},
+      {"css no br", true, true, false, false}, {"font tags", true, false, true, false},
+      {"no styles", false, false, true, false}, {"css box, styles off", false, true, false, false},
+  };
+  for (const std::u16string& lyric : lyrics) {
+    for (const Case& c : cases) {
+      RubyList list;
+      for (const auto& [base, reading] : std::vector<std::pair<std::u16string, std::u16string>>{
+               {u"星空", u"ほしぞら"}, {u"下", u"した"}, {u"君", u"きみ"}}) {
+        const std::size_t at = lyric.find(base);
+        if (at == std::u16string::npos) continue;
+        list.FillBase(base);
+        list.FillReading(reading);
+        // Text offsets count a CR LF once.
+        const auto carriage_returns = static_cast<std::int32_t>(
+            std::count(lyric.begin(), lyric.begin() + static_cast<std::ptrdiff_t>(at), u'\r'));
+        const auto s = static_cast<std::int32_t>(at) - carriage_returns;
+        ASSERT_GE(list.Insert(s, s + static_cast<std::int32_t>(base.size())), 0);
+      }
+      orvi::ExportSettings settings = orvi::DefaultExportSettings(MarkupDialect::Html);
+      settings.options.styles_enabled = c.styles;
+      settings.options.use_css = c.css;
+      settings.options.add_br = c.add_br;
+      settings.kanji.bold = c.bold;
+      const std::u16string page = orvi::GenerateExport(settings, lyric, list);
+      RubyList parsed;
+      const std::u16string text = orvi::ParseTags(page, MarkupDialect::Html, parsed).value_or(u"");
+      EXPECT_EQ(text, lyric) << c.name;
+      EXPECT_EQ(EntriesOf(parsed), EntriesOf(list)) << c.name;
     }
   }
 }

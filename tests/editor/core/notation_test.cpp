@@ -23,6 +23,7 @@ const std::vector<std::pair<std::u16string, std::u16string>> kSmall = {
     {u"一", u"_いち_"},
     {u"一二三四五六七八九十百千万億兆京", u"_ながい_"},  // sixteen kanji
     {u"上下左右", u"_じょうげさゆう_"},
+    {u"角", u"_かど_._つの_"},  // two readings that score alike everywhere
 };
 const std::vector<std::pair<std::u16string, std::u16string>> kLarge = {
     {u"日本", u"_にっぽん_"},
@@ -209,6 +210,16 @@ TEST_F(Notation, SemiAutoAsksOnlyBelowSixty) {
   Run(u"日本、弐", NotationMode::SemiAuto);
   EXPECT_EQ(view_.Asked(), (Strings{u"弐"}));  // 日本 scores 60, 弐 only 54
   EXPECT_EQ(Entries(), (Strings{u"0-2 日本=にほん"}));
+}
+
+// When the best readings tie, the tables cannot tell which is meant: Semi-auto asks and offers
+// first the reading Auto takes (く before る, by the conjugation rows), not the first listed.
+TEST_F(Notation, SemiAutoAsksWhenTheBestReadingsTie) {
+  view_.answers = {Ok(u"つの"), Ok(u"く")};
+  Run(u"角、来る、日本", NotationMode::SemiAuto);
+  EXPECT_EQ(view_.Asked(), (Strings{u"角", u"来"}));  // 日本: にほん 60 beats にっぽん 54
+  EXPECT_EQ(view_.offered, (Strings{u"かど", u"く"}));
+  EXPECT_EQ(Entries(), (Strings{u"0-1 角=つの", u"2-3 来=く", u"5-7 日本=にほん"}));
 }
 
 TEST_F(Notation, SelectedRangesMapAcrossLineBreaks) {
