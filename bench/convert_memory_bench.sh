@@ -4,12 +4,11 @@
 # line no slower than many.
 # The inputs are generated once (fixed pattern) and kept in $BUILD/bench-data.
 set -euo pipefail
-build=${BUILD:-build}
-cli="$build/editor/cli/orvi-cli"
-[ -x "$cli" ] || { echo "convert_memory_bench: $cli not built" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "convert_memory_bench: /usr/bin/time missing (skipped)"; exit 0; }
-data="$build/bench-data"
-mkdir -p "$data"
+. "$(dirname "$0")/lib.sh"
+cli=$orvi_cli
+need_built convert_memory_bench "$cli"
+need_time convert_memory_bench
+data=$(bench_data)
 python3 - "$data" <<'PY'
 import os, sys
 data = sys.argv[1]
@@ -46,7 +45,7 @@ run() {
   shift 2
   local size report
   size=$(stat -c %s "$input")
-  report=$(/usr/bin/time -f "%e %M" "$cli" convert "$@" "$input" 2>&1 >/dev/null | tail -1)
+  report=$(time_peak "$cli" convert "$@" "$input")
   awk -v label="$label" -v size="$size" -v r="$report" 'BEGIN {
     split(r, f, " ");
     printf "%-34s %7.1f MB in  %6.2f s  peak %7.1f MB  (%.2f x input)\n",

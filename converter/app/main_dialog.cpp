@@ -202,10 +202,7 @@ void MainDialog::ShowSource() {
       }
     }
   }
-  c_.source_path->setText(text);
-  c_.source_path->setToolTip(text);
-  c_.source_path->setCursorPosition(0);
-  c_.start->setEnabled(selection_.SourceSet(settings_) && selection_.DestinationSet());
+  ShowPath(c_.source_path, text);
 }
 
 void MainDialog::ShowDestination() {
@@ -220,9 +217,14 @@ void MainDialog::ShowDestination() {
       text = QStringLiteral("%1{%2 files}").arg(folder).arg(selection_.source_names.size());
     }
   }
-  c_.destination_path->setText(text);
-  c_.destination_path->setToolTip(text);
-  c_.destination_path->setCursorPosition(0);
+  ShowPath(c_.destination_path, text);
+}
+
+// A path box shows its whole text as a tip, from the start; Start follows what is chosen.
+void MainDialog::ShowPath(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setToolTip(text);
+  box->setCursorPosition(0);
   c_.start->setEnabled(selection_.SourceSet(settings_) && selection_.DestinationSet());
 }
 

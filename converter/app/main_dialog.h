@@ -14,6 +14,8 @@
 #include "converter/core/naming.h"
 #include "converter/core/settings.h"
 
+class QLineEdit;
+
 namespace quenlite::app {
 
 class Prompts;
@@ -82,6 +84,7 @@ class MainDialog : public QDialog {
   void RegenerateDestinationName();
   void AdjustDestinationExtension();
   void SourceChanged();
+  void ShowPath(QLineEdit* box, const QString& text);
   void ClearSource();
   void ClearDestination();
   void UpdateMoreLink();

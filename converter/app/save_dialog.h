@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
-
 #include "common/placement.h"
+#include "common/qt/ok_only_dialog.h"
 #include "converter/core/pipeline.h"
 
 class QCheckBox;
@@ -18,7 +17,7 @@ class Prompts;
 // the user types (confirming an overwrite when that path exists too); "To All" applies
 // Overwrite or Skip to the rest of the batch. There is no Cancel: Esc and the close box do
 // nothing.
-class SaveDialog : public QDialog {
+class SaveDialog : public common::qt::OkOnlyDialog {
   Q_OBJECT
 
  public:
@@ -36,11 +35,8 @@ class SaveDialog : public QDialog {
   QCheckBox* toAllBox() const { return to_all_; }
   bool renameMode() const { return rename_mode_; }
 
-  void reject() override;  // Esc: ignored
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -60,7 +56,6 @@ class SaveDialog : public QDialog {
   SaveAnswer answer_;
   bool rename_mode_ = false;
   bool placed_ = false;
-  bool finished_ = false;
 };
 
 // The Save question of a batch, answered by the Save dialog over the main dialog.

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace quenlite::cli {
 
@@ -120,6 +122,28 @@ std::string AsFolder(std::string path) {
   return path;
 }
 
+// Sets out to the value of the word v names among choices. For any other word, error says
+// "OPTION takes A, B or C" and the answer is false.
+template <typename T>
+bool PickWord(const std::string& option, const std::string& v,
+              std::initializer_list<std::pair<std::string_view, T>> choices, T& out,
+              std::string& error) {
+  for (const auto& [word, choice] : choices) {
+    if (v == word) {
+      out = choice;
+      return true;
+    }
+  }
+  error = option + " takes ";
+  std::size_t n = 0;
+  for (const auto& choice : choices) {
+    if (n > 0) error += n + 1 == choices.size() ? " or " : ", ";
+    error += choice.first;
+    ++n;
+  }
+  return false;
+}
+
 }  // namespace
 
 const char* UsageText() { return kUsage; }
@@ -219,45 +243,32 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
       if (!flag()) return false;
       s.encoding_conversion_with_file_name = true;
     } else if (arg == "--format-from") {
-      if (!value(v)) return false;
-      if (v == "auto") {
-        s.source_format = FormatSource::AutoDetect;
-      } else if (v == "kra") {
-        s.source_format = FormatSource::Kra;
-      } else if (v == "lrc") {
-        s.source_format = FormatSource::Lrc;
-      } else {
-        error = "--format-from takes auto, kra or lrc";
+      if (!value(v) || !PickWord(arg, v,
+                                 {{"auto", FormatSource::AutoDetect},
+                                  {"kra", FormatSource::Kra},
+                                  {"lrc", FormatSource::Lrc}},
+                                 s.source_format, error)) {
         return false;
       }
     } else if (arg == "--format-to") {
-      if (!value(v)) return false;
-      if (v == "plain") {
-        s.destination_format = FormatDestination::PlainText;
-      } else if (v == "kra") {
-        s.destination_format = FormatDestination::Kra;
-      } else if (v == "lrc") {
-        s.destination_format = FormatDestination::Lrc;
-      } else {
-        error = "--format-to takes plain, kra or lrc";
+      if (!value(v) || !PickWord(arg, v,
+                                 {{"plain", FormatDestination::PlainText},
+                                  {"kra", FormatDestination::Kra},
+                                  {"lrc", FormatDestination::Lrc}},
+                                 s.destination_format, error)) {
         return false;
       }
       format_to = true;
     } else if (arg == "--tags-from" || arg == "--tags-to") {
-      if (!value(v)) return false;
       const bool to = arg == "--tags-to";
       std::optional<common::MarkupDialect> type;
-      if (v == (to ? "none" : "auto")) {
-        type.reset();
-      } else if (v == "html") {
-        type = common::MarkupDialect::Html;
-      } else if (v == "bbs") {
-        type = common::MarkupDialect::Bbs;
-      } else if (v == "brackets") {
-        type = common::MarkupDialect::Brackets;
-      } else {
-        error = to ? "--tags-to takes none, html, bbs or brackets"
-                   : "--tags-from takes auto, html, bbs or brackets";
+      if (!value(v) || !PickWord<std::optional<common::MarkupDialect>>(
+                           arg, v,
+                           {{to ? "none" : "auto", std::nullopt},
+                            {"html", common::MarkupDialect::Html},
+                            {"bbs", common::MarkupDialect::Bbs},
+                            {"brackets", common::MarkupDialect::Brackets}},
+                           type, error)) {
         return false;
       }
       if (to) {
@@ -293,17 +304,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
       }
       (arg == "--katakana" ? s.advanced.to_katakana : s.advanced.to_hiragana) = true;
     } else if (arg == "--exists") {
-      if (!value(v)) return false;
-      if (v == "ask") {
-        options.exists = ExistsPolicy::Ask;
-      } else if (v == "overwrite") {
-        options.exists = ExistsPolicy::Overwrite;
-      } else if (v == "skip") {
-        options.exists = ExistsPolicy::Skip;
-      } else if (v == "rename") {
-        options.exists = ExistsPolicy::Rename;
-      } else {
-        error = "--exists takes ask, overwrite, skip or rename";
+      if (!value(v) || !PickWord(arg, v,
+                                 {{"ask", ExistsPolicy::Ask},
+                                  {"overwrite", ExistsPolicy::Overwrite},
+                                  {"skip", ExistsPolicy::Skip},
+                                  {"rename", ExistsPolicy::Rename}},
+                                 options.exists, error)) {
         return false;
       }
       options.exists_given = true;

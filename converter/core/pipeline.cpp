@@ -321,13 +321,10 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     failure = u"  apply advanced options: failed.";
     if (!locale_) locale_ = MappingLocale::FromUser(common::AnsiCodePage());
     StepResult result = ApplyAdvancedOptions(std::move(text), settings_.advanced, *locale_);
-    if (result.outcome == StepOutcome::Failed) {
-      failure_reason_ = std::move(result.reason);
+    if (!TakeStepResult(result, u"  apply advanced options: succeeded.",
+                        u"  apply advanced options: succeeded.", text)) {
       return false;
     }
-    log_.LogStatus(u"  apply advanced options: succeeded.");
-    text = std::move(result.text);
-    CutAtNul(text);
   }
 
   if (settings_.tag_type_conversion) {
@@ -337,14 +334,10 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     options.destination = settings_.destination_tag_type;
     options.add_br = settings_.add_break_at_line_ends;
     StepResult result = ConvertTags(std::move(text), options, log_);
-    if (result.outcome == StepOutcome::Failed) {
-      failure_reason_ = std::move(result.reason);
+    if (!TakeStepResult(result, u"  convert tags: succeeded.", u"  convert tags: bypassed.",
+                        text)) {
       return false;
     }
-    log_.LogStatus(result.outcome == StepOutcome::Bypassed ? u"  convert tags: bypassed."
-                                                           : u"  convert tags: succeeded.");
-    text = std::move(result.text);
-    CutAtNul(text);
   }
 
   if (settings_.format_conversion) {
@@ -353,17 +346,13 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     options.source = settings_.source_format;
     options.destination = settings_.destination_format;
     StepResult result = ConvertFormat(std::move(text), options, log_);
-    if (result.outcome == StepOutcome::Failed) {
-      failure_reason_ = std::move(result.reason);
+    if (!TakeStepResult(result, u"  convert format: succeeded.", u"  convert format: bypassed.",
+                        text)) {
       return false;
     }
-    log_.LogStatus(result.outcome == StepOutcome::Bypassed ? u"  convert format: bypassed."
-                                                           : u"  convert format: succeeded.");
     if (result.dropped > 0) {
       log_.LogStatus(DroppedTimeTagsLine(options.destination, result.dropped));
     }
-    text = std::move(result.text);
-    CutAtNul(text);
   }
 
   failure = u"  encode from unicode: failed.";
@@ -398,6 +387,18 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
   }
   log_.LogStatus(SaveOutcomeLine(outcome));
   if (!save_note_.empty()) log_.LogStatus(u"    " + save_note_);
+  return true;
+}
+
+bool Batch::TakeStepResult(StepResult& result, std::u16string_view succeeded,
+                           std::u16string_view bypassed, std::u16string& text) {
+  if (result.outcome == StepOutcome::Failed) {
+    failure_reason_ = std::move(result.reason);
+    return false;
+  }
+  log_.LogStatus(result.outcome == StepOutcome::Bypassed ? bypassed : succeeded);
+  text = std::move(result.text);
+  CutAtNul(text);
   return true;
 }
 

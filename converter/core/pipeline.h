@@ -17,6 +17,7 @@
 #include "converter/core/naming.h"
 #include "converter/core/settings.h"
 #include "converter/core/status_log.h"
+#include "converter/core/step_result.h"
 
 namespace quenlite {
 
@@ -108,6 +109,10 @@ class Batch {
   // holds that step's line.
   bool ProcessSteps(const std::u16string& path, std::u16string_view name,
                     std::u16string_view folder, std::u16string_view& failure);
+  // Takes a text step's result: on failure keeps its reason and gives false; otherwise logs
+  // the step's line for the outcome and makes its text, cut at a zero character, the text.
+  bool TakeStepResult(StepResult& result, std::u16string_view succeeded,
+                      std::u16string_view bypassed, std::u16string& text);
   // Writes a file that did not exist at fs_path; false with lost_race when something appeared
   // there meanwhile.
   bool WriteNew(const std::string& fs_path, std::string_view bytes, SaveOutcome& outcome,

@@ -161,37 +161,43 @@ RubyChange RubyHistory::Apply(const RubyChange& change, bool backwards) {
   return made;
 }
 
-std::vector<RubyChange> RubyHistory::Undo(std::optional<std::u16string>* text) {
+std::vector<RubyChange> RubyHistory::Replay(const Step& step, bool backwards,
+                                            std::optional<std::u16string>* text) {
   std::vector<RubyChange> made;
+  made.reserve(step.changes.size());
+  replaying_ = true;
+  if (backwards) {
+    for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
+      made.push_back(Apply(*it, /*backwards=*/true));
+    }
+  } else {
+    for (const RubyChange& change : step.changes) made.push_back(Apply(change, false));
+  }
+  list_.set_counter(backwards ? step.counter_before : step.counter_after);
+  replaying_ = false;
+  if (text && step.text_before_after) {
+    *text = backwards ? step.text_before_after->first : step.text_before_after->second;
+  }
+  return made;
+}
+
+std::vector<RubyChange> RubyHistory::Undo(std::optional<std::u16string>* text) {
   if (text) text->reset();
-  if (undo_.empty()) return made;
+  if (undo_.empty()) return {};
   Step step = std::move(undo_.back());
   undo_.pop_back();
-  replaying_ = true;
-  made.reserve(step.changes.size());
-  for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
-    made.push_back(Apply(*it, /*backwards=*/true));
-  }
-  list_.set_counter(step.counter_before);
-  replaying_ = false;
-  if (text && step.text_before_after) *text = step.text_before_after->first;
+  std::vector<RubyChange> made = Replay(step, /*backwards=*/true, text);
   redo_.push_back(std::move(step));
   Changed();
   return made;
 }
 
 std::vector<RubyChange> RubyHistory::Redo(std::optional<std::u16string>* text) {
-  std::vector<RubyChange> made;
   if (text) text->reset();
-  if (redo_.empty()) return made;
+  if (redo_.empty()) return {};
   Step step = std::move(redo_.back());
   redo_.pop_back();
-  replaying_ = true;
-  made.reserve(step.changes.size());
-  for (const RubyChange& change : step.changes) made.push_back(Apply(change, false));
-  list_.set_counter(step.counter_after);
-  replaying_ = false;
-  if (text && step.text_before_after) *text = step.text_before_after->second;
+  std::vector<RubyChange> made = Replay(step, /*backwards=*/false, text);
   undo_.push_back(std::move(step));
   Changed();
   return made;

@@ -113,6 +113,10 @@ class RubyHistory : public RubyListRecorder {
   void Trim();
   // Applies one change to the list forwards or backwards; answers it as made.
   RubyChange Apply(const RubyChange& change, bool backwards);
+  // Replays a step on the list with recording held back: backwards for Undo, forwards for Redo.
+  // Answers the changes made, in the order made, and the step's text for that side, if any.
+  std::vector<RubyChange> Replay(const Step& step, bool backwards,
+                                 std::optional<std::u16string>* text);
   void Changed();
 
   RubyList& list_;
