@@ -41,15 +41,12 @@ PY
 
 # run LABEL INPUT ARGS...: prints elapsed seconds, peak resident memory and its ratio to the input.
 run() {
-  local label=$1 input=$2
-  shift 2
-  local size report
-  size=$(stat -c %s "$input")
-  report=$(time_peak "$cli" convert "$@" "$input")
-  awk -v label="$label" -v size="$size" -v r="$report" 'BEGIN {
+  local label=$1
+  shift
+  awk -v label="$label" -v r="$(measure_cli convert "$@")" 'BEGIN {
     split(r, f, " ");
     printf "%-34s %7.1f MB in  %6.2f s  peak %7.1f MB  (%.2f x input)\n",
-           label, size / 1e6, f[1], f[2] * 1024 / 1e6, f[2] * 1024 / size }'
+           label, f[1] / 1e6, f[2], f[3] * 1024 / 1e6, f[3] * 1024 / f[1] }'
 }
 run "html -> html (styles, stdout)" "$data/convert_200mb_html.txt" --to html
 run "brackets -> html (styles, stdout)" "$data/convert_200mb_brackets.txt" --to html

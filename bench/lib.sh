@@ -35,3 +35,11 @@ bench_data() {
 time_peak() {
   /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -1
 }
+
+# measure_cli COMMAND INPUT ARGS...: runs `$cli COMMAND ARGS... INPUT` and prints
+# "INPUT_BYTES SECONDS PEAK_KB".
+measure_cli() {
+  local command=$1 input=$2
+  shift 2
+  printf '%s %s\n' "$(stat -c %s "$input")" "$(time_peak "$cli" "$command" "$@" "$input")"
+}

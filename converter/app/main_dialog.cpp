@@ -259,10 +259,10 @@ void MainDialog::BrowseSource() {
     const QStringList files = prompts_.ChooseSourceFiles(this);
     if (files.isEmpty() || !DropSource(files)) return;
   } else {
-    const QString folder =
-        prompts_.ChooseFolder(this, QStringLiteral("Please choose the source folder:"));
-    if (folder.isEmpty()) return;
-    selection_.source_folder = ToCoreFolder(folder);
+    if (!ChooseFolder(QStringLiteral("Please choose the source folder:"),
+                      selection_.source_folder)) {
+      return;
+    }
     SourceChanged();
   }
 }
@@ -301,12 +301,19 @@ void MainDialog::BrowseDestination() {
     selection_.destination_folder = ToCoreFolder(info.absolutePath());
     selection_.destination_file_name = ToCorePath(info.fileName());
   } else {
-    const QString folder =
-        prompts_.ChooseFolder(this, QStringLiteral("Please choose the destination folder:"));
-    if (folder.isEmpty()) return;
-    selection_.destination_folder = ToCoreFolder(folder);
+    if (!ChooseFolder(QStringLiteral("Please choose the destination folder:"),
+                      selection_.destination_folder)) {
+      return;
+    }
   }
   ShowDestination();
+}
+
+bool MainDialog::ChooseFolder(const QString& prompt, std::u16string& folder) {
+  const QString chosen = prompts_.ChooseFolder(this, prompt);
+  if (chosen.isEmpty()) return false;
+  folder = ToCoreFolder(chosen);
+  return true;
 }
 
 void MainDialog::ChooseCodePage(bool source) {

@@ -70,6 +70,8 @@ class MainDialog : public QDialog {
   void SetSourceMode(SourceMode mode);
   void BrowseSource();
   void BrowseDestination();
+  // Asks for a folder with the prompt; false, and folder unchanged, when none is chosen.
+  bool ChooseFolder(const QString& prompt, std::u16string& folder);
   void ChooseCodePage(bool source);
   void ToggleNamingOption(bool Settings::*option);
   void ToggleContentConversion();

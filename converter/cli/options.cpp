@@ -163,6 +163,34 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
   const char* chinese_flag = nullptr;
   const char* kana_flag = nullptr;
 
+  // The options that take no value and set one switch.
+  struct Switch {
+    std::string_view name;
+    bool* target;
+    bool value;
+  };
+  const Switch switches[] = {
+      {"--help", &options.help, true},
+      {"-h", &options.help, true},
+      {"--version", &options.version, true},
+      {"--no-recursive", &s.recursive_subdirectories, false},
+      {"--no-content-conversion", &no_content, true},
+      {"--convert-file-names", &s.encoding_conversion_with_file_name, true},
+      {"--no-br", &s.add_break_at_line_ends, false},
+      {"--split-album", &s.split_album_name, true},
+      {"--no-rename", &s.auto_rename, false},
+      {"--no-unicode-check", &s.force_unicode_check, false},
+      {"-q", &options.quiet, true},
+      {"--quiet", &options.quiet, true},
+      {"--list-code-pages", &options.list_code_pages, true},
+  };
+  const auto find_switch = [&switches](std::string_view name) -> const Switch* {
+    for (const Switch& sw : switches) {
+      if (sw.name == name) return &sw;
+    }
+    return nullptr;
+  };
+
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -212,12 +240,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
     };
     std::string v;
 
-    if (arg == "--help" || arg == "-h") {
+    if (const Switch* sw = find_switch(arg)) {
       if (!flag()) return false;
-      options.help = true;
-    } else if (arg == "--version") {
-      if (!flag()) return false;
-      options.version = true;
+      *sw->target = sw->value;
     } else if (arg == "-d" || arg == "--dest") {
       if (!value(v)) return false;
       if (v.empty()) {
@@ -225,9 +250,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
         return false;
       }
       dest = v;
-    } else if (arg == "--no-recursive") {
-      if (!flag()) return false;
-      s.recursive_subdirectories = false;
     } else if (arg == "--from-cp" || arg == "--to-cp") {
       if (!value(v)) return false;
       const std::optional<common::CodePage> cp = ParseCodePage(v);
@@ -236,12 +258,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
         return false;
       }
       (arg == "--from-cp" ? from_cp : to_cp) = cp;
-    } else if (arg == "--no-content-conversion") {
-      if (!flag()) return false;
-      no_content = true;
-    } else if (arg == "--convert-file-names") {
-      if (!flag()) return false;
-      s.encoding_conversion_with_file_name = true;
     } else if (arg == "--format-from") {
       if (!value(v) || !PickWord(arg, v,
                                  {{"auto", FormatSource::AutoDetect},
@@ -277,18 +293,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
       } else {
         s.source_tag_type = type;
       }
-    } else if (arg == "--no-br") {
-      if (!flag()) return false;
-      s.add_break_at_line_ends = false;
-    } else if (arg == "--split-album") {
-      if (!flag()) return false;
-      s.split_album_name = true;
-    } else if (arg == "--no-rename") {
-      if (!flag()) return false;
-      s.auto_rename = false;
-    } else if (arg == "--no-unicode-check") {
-      if (!flag()) return false;
-      s.force_unicode_check = false;
     } else if (arg == "--upper" || arg == "--lower") {
       if (!flag() || !pair(case_flag, arg == "--upper" ? "--upper" : "--lower")) return false;
       (arg == "--upper" ? s.advanced.upper_case : s.advanced.lower_case) = true;
@@ -313,12 +317,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
         return false;
       }
       options.exists_given = true;
-    } else if (arg == "-q" || arg == "--quiet") {
-      if (!flag()) return false;
-      options.quiet = true;
-    } else if (arg == "--list-code-pages") {
-      if (!flag()) return false;
-      options.list_code_pages = true;
     } else {
       error = "unknown option " + arg;
       return false;

@@ -43,6 +43,21 @@ void MakeFolderChain(const std::string& folder) {
 }
 
 // Cuts a text at its first U+0000: the text handed from step to step ends there.
+TagConversionOptions TagOptionsOf(const Settings& settings) {
+  TagConversionOptions options;
+  options.source = settings.source_tag_type;
+  options.destination = settings.destination_tag_type;
+  options.add_br = settings.add_break_at_line_ends;
+  return options;
+}
+
+FormatConversionOptions FormatOptionsOf(const Settings& settings) {
+  FormatConversionOptions options;
+  options.source = settings.source_format;
+  options.destination = settings.destination_format;
+  return options;
+}
+
 void CutAtNul(std::u16string& text) {
   const std::size_t end = text.find(u'\0');
   if (end != std::u16string::npos) text.resize(end);
@@ -329,11 +344,7 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
 
   if (settings_.tag_type_conversion) {
     failure = u"  convert tags: failed.";
-    TagConversionOptions options;
-    options.source = settings_.source_tag_type;
-    options.destination = settings_.destination_tag_type;
-    options.add_br = settings_.add_break_at_line_ends;
-    StepResult result = ConvertTags(std::move(text), options, log_);
+    StepResult result = ConvertTags(std::move(text), TagOptionsOf(settings_), log_);
     if (!TakeStepResult(result, u"  convert tags: succeeded.", u"  convert tags: bypassed.",
                         text)) {
       return false;
@@ -342,9 +353,7 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
 
   if (settings_.format_conversion) {
     failure = u"  convert format: failed.";
-    FormatConversionOptions options;
-    options.source = settings_.source_format;
-    options.destination = settings_.destination_format;
+    const FormatConversionOptions options = FormatOptionsOf(settings_);
     StepResult result = ConvertFormat(std::move(text), options, log_);
     if (!TakeStepResult(result, u"  convert format: succeeded.", u"  convert format: bypassed.",
                         text)) {

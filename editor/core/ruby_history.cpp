@@ -161,8 +161,12 @@ RubyChange RubyHistory::Apply(const RubyChange& change, bool backwards) {
   return made;
 }
 
-std::vector<RubyChange> RubyHistory::Replay(const Step& step, bool backwards,
-                                            std::optional<std::u16string>* text) {
+std::vector<RubyChange> RubyHistory::Replay(std::deque<Step>& from, std::deque<Step>& to,
+                                            bool backwards, std::optional<std::u16string>* text) {
+  if (text) text->reset();
+  if (from.empty()) return {};
+  Step step = std::move(from.back());
+  from.pop_back();
   std::vector<RubyChange> made;
   made.reserve(step.changes.size());
   replaying_ = true;
@@ -178,29 +182,17 @@ std::vector<RubyChange> RubyHistory::Replay(const Step& step, bool backwards,
   if (text && step.text_before_after) {
     *text = backwards ? step.text_before_after->first : step.text_before_after->second;
   }
+  to.push_back(std::move(step));
+  Changed();
   return made;
 }
 
 std::vector<RubyChange> RubyHistory::Undo(std::optional<std::u16string>* text) {
-  if (text) text->reset();
-  if (undo_.empty()) return {};
-  Step step = std::move(undo_.back());
-  undo_.pop_back();
-  std::vector<RubyChange> made = Replay(step, /*backwards=*/true, text);
-  redo_.push_back(std::move(step));
-  Changed();
-  return made;
+  return Replay(undo_, redo_, /*backwards=*/true, text);
 }
 
 std::vector<RubyChange> RubyHistory::Redo(std::optional<std::u16string>* text) {
-  if (text) text->reset();
-  if (redo_.empty()) return {};
-  Step step = std::move(redo_.back());
-  redo_.pop_back();
-  std::vector<RubyChange> made = Replay(step, /*backwards=*/false, text);
-  undo_.push_back(std::move(step));
-  Changed();
-  return made;
+  return Replay(redo_, undo_, /*backwards=*/false, text);
 }
 
 }  // namespace orvi
