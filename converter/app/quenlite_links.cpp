@@ -1,25 +1,19 @@
 #include "converter/app/quenlite_links.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QStringList>
+#include "common/qt/manual_url.h"
 
 namespace quenlite::app {
 
 QUrl HomePageUrl() { return QUrl(QStringLiteral("https://quenlite.example.org/")); }
 
 QUrl ManualUrl() {
-  const QString app_dir = QCoreApplication::applicationDirPath();
-  const QStringList candidates = {
-      app_dir + QStringLiteral("/../share/quenlite/manual/quenlite.html"),
-      app_dir + QStringLiteral("/manual/quenlite.html"),
 #ifdef QUENLITE_SOURCE_MANUAL
-      QStringLiteral(QUENLITE_SOURCE_MANUAL),
+  const QString source_copy = QStringLiteral(QUENLITE_SOURCE_MANUAL);
+#else
+  const QString source_copy;
 #endif
-  };
-  for (const QString& path : candidates)
-    if (QFileInfo(path).isFile()) return QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath());
-  return QUrl(QStringLiteral("https://quenlite.example.org/manual/quenlite.html"));
+  return common::qt::FindManual(QStringLiteral("quenlite"), source_copy,
+                                HomePageUrl().toString());
 }
 
 }  // namespace quenlite::app

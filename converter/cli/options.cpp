@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace quenlite::cli {
@@ -122,12 +123,17 @@ std::string AsFolder(std::string path) {
   return path;
 }
 
+// The words an option takes, each with the value it stands for.
+template <typename T>
+using Word = std::pair<std::string_view, T>;
+template <typename T>
+using Words = std::span<const Word<T>>;
+
 // Sets out to the value of the word v names among choices. For any other word, error says
 // "OPTION takes A, B or C" and the answer is false.
 template <typename T>
 bool PickWord(const std::string& option, const std::string& v,
-              std::initializer_list<std::pair<std::string_view, T>> choices, T& out,
-              std::string& error) {
+              std::type_identity_t<Words<T>> choices, T& out, std::string& error) {
   for (const auto& [word, choice] : choices) {
     if (v == word) {
       out = choice;
@@ -143,6 +149,28 @@ bool PickWord(const std::string& option, const std::string& v,
   }
   return false;
 }
+
+// The words of the options that take one.
+constexpr Word<FormatSource> kFormatFromWords[] = {
+    {"auto", FormatSource::AutoDetect}, {"kra", FormatSource::Kra}, {"lrc", FormatSource::Lrc}};
+constexpr Word<FormatDestination> kFormatToWords[] = {{"plain", FormatDestination::PlainText},
+                                                      {"kra", FormatDestination::Kra},
+                                                      {"lrc", FormatDestination::Lrc}};
+// The tag types; the source's first word detects it, the destination's first writes no tags.
+constexpr Word<std::optional<common::MarkupDialect>> kTagsFromWords[] = {
+    {"auto", std::nullopt},
+    {"html", common::MarkupDialect::Html},
+    {"bbs", common::MarkupDialect::Bbs},
+    {"brackets", common::MarkupDialect::Brackets}};
+constexpr Word<std::optional<common::MarkupDialect>> kTagsToWords[] = {
+    {"none", std::nullopt},
+    {"html", common::MarkupDialect::Html},
+    {"bbs", common::MarkupDialect::Bbs},
+    {"brackets", common::MarkupDialect::Brackets}};
+constexpr Word<ExistsPolicy> kExistsWords[] = {{"ask", ExistsPolicy::Ask},
+                                               {"overwrite", ExistsPolicy::Overwrite},
+                                               {"skip", ExistsPolicy::Skip},
+                                               {"rename", ExistsPolicy::Rename}};
 
 }  // namespace
 
@@ -259,34 +287,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
       }
       (arg == "--from-cp" ? from_cp : to_cp) = cp;
     } else if (arg == "--format-from") {
-      if (!value(v) || !PickWord(arg, v,
-                                 {{"auto", FormatSource::AutoDetect},
-                                  {"kra", FormatSource::Kra},
-                                  {"lrc", FormatSource::Lrc}},
-                                 s.source_format, error)) {
-        return false;
-      }
+      if (!value(v) || !PickWord(arg, v, kFormatFromWords, s.source_format, error)) return false;
     } else if (arg == "--format-to") {
-      if (!value(v) || !PickWord(arg, v,
-                                 {{"plain", FormatDestination::PlainText},
-                                  {"kra", FormatDestination::Kra},
-                                  {"lrc", FormatDestination::Lrc}},
-                                 s.destination_format, error)) {
+      if (!value(v) || !PickWord(arg, v, kFormatToWords, s.destination_format, error)) {
         return false;
       }
       format_to = true;
     } else if (arg == "--tags-from" || arg == "--tags-to") {
       const bool to = arg == "--tags-to";
       std::optional<common::MarkupDialect> type;
-      if (!value(v) || !PickWord<std::optional<common::MarkupDialect>>(
-                           arg, v,
-                           {{to ? "none" : "auto", std::nullopt},
-                            {"html", common::MarkupDialect::Html},
-                            {"bbs", common::MarkupDialect::Bbs},
-                            {"brackets", common::MarkupDialect::Brackets}},
-                           type, error)) {
-        return false;
-      }
+      using TagWords = Words<std::optional<common::MarkupDialect>>;
+      const TagWords words = to ? TagWords(kTagsToWords) : TagWords(kTagsFromWords);
+      if (!value(v) || !PickWord(arg, v, words, type, error)) return false;
       if (to) {
         s.destination_tag_type = type;
         tags_to = true;
@@ -308,14 +320,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
       }
       (arg == "--katakana" ? s.advanced.to_katakana : s.advanced.to_hiragana) = true;
     } else if (arg == "--exists") {
-      if (!value(v) || !PickWord(arg, v,
-                                 {{"ask", ExistsPolicy::Ask},
-                                  {"overwrite", ExistsPolicy::Overwrite},
-                                  {"skip", ExistsPolicy::Skip},
-                                  {"rename", ExistsPolicy::Rename}},
-                                 options.exists, error)) {
-        return false;
-      }
+      if (!value(v) || !PickWord(arg, v, kExistsWords, options.exists, error)) return false;
       options.exists_given = true;
     } else {
       error = "unknown option " + arg;
