@@ -1,5 +1,7 @@
 #pragma once
 
+// The Version History dialog both programs show from their version link, and running it.
+
 #include "common/placement.h"
 #include "common/qt/ok_only_dialog.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/qt/desktop_start.h"
 #include "converter/app/main_dialog.h"
-#include "converter/app/prompts.h"
+#include "converter/app/desktop_prompts.h"
 
 int main(int argc, char** argv) {
   static constexpr common::qt::DesktopProgram kQuenlite = {

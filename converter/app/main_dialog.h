@@ -10,7 +10,7 @@
 #include "converter/app/batch_runner.h"
 #include "converter/app/main_dialog_controls.h"
 #include "converter/app/quenlite_links.h"
-#include "converter/app/save_dialog.h"
+#include "converter/app/save_dialog_question.h"
 #include "converter/core/naming.h"
 #include "converter/core/settings.h"
 

@@ -1,7 +1,6 @@
 #include "converter/app/save_dialog.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 #include "common/qt/dialog_place.h"
 #include "converter/app/path_text.h"
 #include "converter/app/prompts.h"
+#include "converter/core/batch.h"
 
 namespace quenlite::app {
 
@@ -121,12 +121,6 @@ void SaveDialog::RenamePressed() {
 void SaveDialog::Finish() {
   common::qt::RememberPlace(this, place_);
   AcceptOk();
-}
-
-SaveAnswer SaveDialogQuestion::AskExisting(std::u16string_view pending_path) {
-  SaveDialog dialog(owner_, FromCorePath(pending_path), place_, prompts_);
-  dialog.exec();
-  return dialog.answer();
 }
 
 }  // namespace quenlite::app

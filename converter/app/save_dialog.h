@@ -1,8 +1,10 @@
 #pragma once
 
+// The converter's Save dialog: what to do with a destination file that exists.
+
 #include "common/placement.h"
 #include "common/qt/ok_only_dialog.h"
-#include "converter/core/pipeline.h"
+#include "converter/core/save_question.h"
 
 class QCheckBox;
 class QLabel;
@@ -56,19 +58,6 @@ class SaveDialog : public common::qt::OkOnlyDialog {
   SaveAnswer answer_;
   bool rename_mode_ = false;
   bool placed_ = false;
-};
-
-// The Save question of a batch, answered by the Save dialog over the main dialog.
-class SaveDialogQuestion : public SaveQuestion {
- public:
-  SaveDialogQuestion(QWidget* owner, common::RememberedPlace& place, Prompts& prompts)
-      : owner_(owner), place_(place), prompts_(prompts) {}
-  SaveAnswer AskExisting(std::u16string_view pending_path) override;
-
- private:
-  QWidget* owner_;
-  common::RememberedPlace& place_;
-  Prompts& prompts_;
 };
 
 }  // namespace quenlite::app

@@ -1,5 +1,8 @@
 #pragma once
 
+// The converter's Status window, which lists the batch's log lines, and the font of the log
+// and the path boxes.
+
 #include <QDialog>
 
 class QListWidget;
