@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "converter/core/naming.h"
 #include "converter/core/batch.h"
+#include "converter/core/naming.h"
 #include "converter/core/settings.h"
 
 class QThread;

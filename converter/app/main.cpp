@@ -2,8 +2,8 @@
 #include <QIcon>
 
 #include "common/qt/desktop_start.h"
-#include "converter/app/main_dialog.h"
 #include "converter/app/desktop_prompts.h"
+#include "converter/app/main_dialog.h"
 
 int main(int argc, char** argv) {
   static constexpr common::qt::DesktopProgram kQuenlite = {

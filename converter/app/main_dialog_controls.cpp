@@ -107,9 +107,8 @@ QGroupBox* BuildDestination(QDialog* dialog, MainDialogControls& c) {
 
   auto* grid = new QGridLayout(destination);
   Compact(grid);
-  LayOutSide(grid, 0, destination, c.destination_path, c.destination_browse,
-             c.destination_encoding, c.destination_encoding_button, c.destination_format,
-             c.destination_tag_type);
+  LayOutSide(grid, 0, destination, c.destination_path, c.destination_browse, c.destination_encoding,
+             c.destination_encoding_button, c.destination_format, c.destination_tag_type);
   return destination;
 }
 
@@ -140,9 +139,9 @@ QGroupBox* BuildOptions(QDialog* dialog, MainDialogControls& c) {
   Compact(row);
   auto* boxes = new QVBoxLayout;
   boxes->setSpacing(0);  // check boxes carry their own room
-  for (QCheckBox* b : {c.show_status, c.content_conversion, c.file_name_conversion,
-                       c.format_conversion, c.tag_type_conversion, c.split_album, c.auto_rename,
-                       c.force_unicode, c.add_break})
+  for (QCheckBox* b :
+       {c.show_status, c.content_conversion, c.file_name_conversion, c.format_conversion,
+        c.tag_type_conversion, c.split_album, c.auto_rename, c.force_unicode, c.add_break})
     boxes->addWidget(b);
   row->addLayout(boxes, 1);
   auto* side = new QVBoxLayout;

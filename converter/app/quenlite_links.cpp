@@ -12,8 +12,7 @@ QUrl ManualUrl() {
 #else
   const QString source_copy;
 #endif
-  return common::qt::FindManual(QStringLiteral("quenlite"), source_copy,
-                                HomePageUrl().toString());
+  return common::qt::FindManual(QStringLiteral("quenlite"), source_copy, HomePageUrl().toString());
 }
 
 }  // namespace quenlite::app
