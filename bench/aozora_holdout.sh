@@ -7,11 +7,8 @@
 # Environment: BUILD (default: build), EVAL_DIR (default: shared/eval beside the checkout or
 # its parent), AOZORA_LINES. Without the sentences it says so and exits 0.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=${BUILD:-build}
-cli="$build/editor/cli/orvi-cli"
-eval_dir=${EVAL_DIR:-$here/../../shared/eval}
-[ -n "${EVAL_DIR:-}" ] || [ -d "$eval_dir" ] || eval_dir=$here/../../../shared/eval
+. "$(dirname "$0")/lib.sh"
+cli=$orvi_cli
 lines=${AOZORA_LINES:-20000}
 sentences="$eval_dir/aozora/ruby-sentences.tsv.xz"
 scorer="$eval_dir/ruby_accuracy.py"
@@ -24,7 +21,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [[ "$lines" =~ ^[1-9][0-9]*$ ]] || { echo "aozora_holdout: AOZORA_LINES must be a positive number" >&2; exit 2; }
-[ -x "$cli" ] || { echo "aozora_holdout: $cli not built" >&2; exit 1; }
+need_built aozora_holdout "$cli"
 if [ ! -f "$sentences" ] || [ ! -f "$scorer" ]; then
   echo "aozora_holdout: no Aozora sentences or ruby_accuracy.py in $eval_dir (skipped)"
   exit 0

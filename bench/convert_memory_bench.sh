@@ -4,12 +4,11 @@
 # line no slower than many.
 # The inputs are generated once (fixed pattern) and kept in $BUILD/bench-data.
 set -euo pipefail
-build=${BUILD:-build}
-cli="$build/editor/cli/orvi-cli"
-[ -x "$cli" ] || { echo "convert_memory_bench: $cli not built" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "convert_memory_bench: /usr/bin/time missing (skipped)"; exit 0; }
-data="$build/bench-data"
-mkdir -p "$data"
+. "$(dirname "$0")/lib.sh"
+cli=$orvi_cli
+need_built convert_memory_bench "$cli"
+need_time convert_memory_bench
+data=$(bench_data)
 python3 - "$data" <<'PY'
 import os, sys
 data = sys.argv[1]
@@ -42,15 +41,12 @@ PY
 
 # run LABEL INPUT ARGS...: prints elapsed seconds, peak resident memory and its ratio to the input.
 run() {
-  local label=$1 input=$2
-  shift 2
-  local size report
-  size=$(stat -c %s "$input")
-  report=$(/usr/bin/time -f "%e %M" "$cli" convert "$@" "$input" 2>&1 >/dev/null | tail -1)
-  awk -v label="$label" -v size="$size" -v r="$report" 'BEGIN {
+  local label=$1
+  shift
+  awk -v label="$label" -v r="$(measure_cli convert "$@")" 'BEGIN {
     split(r, f, " ");
     printf "%-34s %7.1f MB in  %6.2f s  peak %7.1f MB  (%.2f x input)\n",
-           label, size / 1e6, f[1], f[2] * 1024 / 1e6, f[2] * 1024 / size }'
+           label, f[1] / 1e6, f[2], f[3] * 1024 / 1e6, f[3] * 1024 / f[1] }'
 }
 run "html -> html (styles, stdout)" "$data/convert_200mb_html.txt" --to html
 run "brackets -> html (styles, stdout)" "$data/convert_200mb_brackets.txt" --to html

@@ -6,12 +6,11 @@
 # with `cmp`. COMMANDS="convert notate" times notate as well.
 # Usage: BUILD=build [OTHER_CLI=path] bash bench/long_line_bench.sh [MB]
 set -euo pipefail
-build=${BUILD:-build}
-cli="$build/editor/cli/orvi-cli"
+. "$(dirname "$0")/lib.sh"
+cli=$orvi_cli
 mb=${1:-50}
-[ -x "$cli" ] || { echo "long_line_bench: $cli not built" >&2; exit 1; }
-data="$build/bench-data"
-mkdir -p "$data"
+need_built long_line_bench "$cli"
+data=$(bench_data)
 line="$data/long_line_${mb}mb.txt"
 lines="$data/long_lines_${mb}mb.txt"
 if [ ! -f "$line" ] || [ ! -f "$lines" ]; then

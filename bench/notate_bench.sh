@@ -8,21 +8,17 @@
 # mecab-ipadic package (nouns, verbs and adjectives joined by particles into sentences, fixed
 # seed). Both are kept in $BENCH_DATA (default: $BUILD/bench-data), outside the repository.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=${BUILD:-build}
-cli="$build/editor/cli/orvi-cli"
+. "$(dirname "$0")/lib.sh"
+cli=$orvi_cli
 ipadic=/usr/share/mecab/dic/ipadic
 # MeCab's dictionaries are named: with UniDic installed it is MeCab's default, and has no -Oyomi.
 mecab_ipadic=${MECAB_IPADIC:-/var/lib/mecab/dic/ipadic-utf8}
 mecab_unidic=${MECAB_UNIDIC:-/var/lib/mecab/dic/unidic}
-eval_dir=${EVAL_DIR:-$here/../../shared/eval}
-[ -n "${EVAL_DIR:-}" ] || [ -d "$eval_dir" ] || eval_dir=$here/../../../shared/eval
-[ -x "$cli" ] || { echo "notate_bench: $cli not built" >&2; exit 1; }
+need_built notate_bench "$cli"
 command -v mecab >/dev/null || { echo "notate_bench: mecab not installed (skipped)"; exit 0; }
 [ -d "$ipadic" ] || { echo "notate_bench: $ipadic missing (skipped)"; exit 0; }
 [ -f "$mecab_ipadic/sys.dic" ] || { echo "notate_bench: $mecab_ipadic missing (skipped)"; exit 0; }
-data=${BENCH_DATA:-$build/bench-data}
-mkdir -p "$data"
+data=$(bench_data "${BENCH_DATA:-}")
 texts=()
 eval_text="$data/notate_eval_10mb.txt"
 if [ -f "$eval_dir/reading_cer.py" ]; then

@@ -6,14 +6,13 @@
 # adjectives joined by particles, fixed seed; every seventh line has no kanji, every eleventh is
 # empty) and kept in $BUILD/bench-data.
 set -euo pipefail
-build=${BUILD:-build}
-cli="$build/editor/cli/orvi-cli"
+. "$(dirname "$0")/lib.sh"
+cli=$orvi_cli
 ipadic=/usr/share/mecab/dic/ipadic
-[ -x "$cli" ] || { echo "notate_memory_bench: $cli not built" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "notate_memory_bench: /usr/bin/time missing (skipped)"; exit 0; }
+need_built notate_memory_bench "$cli"
+need_time notate_memory_bench
 [ -d "$ipadic" ] || { echo "notate_memory_bench: $ipadic missing (skipped)"; exit 0; }
-data="$build/bench-data"
-mkdir -p "$data"
+data=$(bench_data)
 python3 - "$ipadic" "$data" <<'PY'
 import os, random, sys
 src, data = sys.argv[1], sys.argv[2]
@@ -50,17 +49,16 @@ PY
 # the input plus the tables).
 tables_kb=0
 run() {
-  local label=$1 input=$2
-  shift 2
-  local size report
-  size=$(stat -c %s "$input")
-  report=$(/usr/bin/time -f "%e %M" "$cli" notate "$@" "$input" 2>&1 >/dev/null | tail -1)
-  awk -v label="$label" -v size="$size" -v r="$report" -v tables="$tables_kb" 'BEGIN {
+  local label=$1
+  shift
+  local figures
+  figures=$(measure_cli notate "$@")
+  awk -v label="$label" -v r="$figures" -v tables="$tables_kb" 'BEGIN {
     split(r, f, " ");
-    printf "%-30s %6.1f MB in  %6.2f s  peak %6.1f MiB", label, size / 1e6, f[1], f[2] / 1024;
-    if (tables > 0) printf "  (goal < %6.1f MiB)", (3 * size / 1024 + tables) / 1024;
+    printf "%-30s %6.1f MB in  %6.2f s  peak %6.1f MiB", label, f[1] / 1e6, f[2], f[3] / 1024;
+    if (tables > 0) printf "  (goal < %6.1f MiB)", (3 * f[1] / 1024 + tables) / 1024;
     printf "\n" }'
-  last_kb=${report#* }
+  last_kb=${figures##* }
 }
 printf '来る\n' >"$data/notate_mem_line.txt"
 run "one line (the tables)" "$data/notate_mem_line.txt" --to verify

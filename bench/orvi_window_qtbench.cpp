@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_prompter.h"
 #include "editor/app/candidates.h"
 #include "editor/app/main_window.h"
 #include "editor/app/prompter.h"
@@ -24,24 +25,14 @@
 namespace {
 
 // Accepts every Pronunce dialog as it opens, as a user pressing Enter would.
-class AcceptingPrompter : public orvi::Prompter {
+class AcceptingPrompter : public BenchPrompter {
  public:
   int dialogs = 0;
-  Answer Ask(QWidget*, const QString&, Buttons, Icon) override { return Answer::Ok; }
-  // Questions with buttons in words are answered with the way out.
-  int Choose(QWidget*, const QString&, const QStringList& buttons, Icon) override {
-    return static_cast<int>(buttons.size()) - 1;
-  }
   int RunDialog(QDialog& dialog) override {
     ++dialogs;
     if (auto* p = qobject_cast<orvi::PronunceDialog*>(&dialog)) p->ok_button()->click();
     return dialog.result();
   }
-  QAction* RunMenu(QMenu&, const QPoint&) override { return nullptr; }
-  bool ChooseFont(QWidget*, const QFont&, QFont&) override { return false; }
-  bool ChooseColour(QWidget*, const QColor&, QColor&) override { return false; }
-  bool ChooseFile(QWidget*, FileRequest&) override { return false; }
-  void OpenUrl(const QUrl&) override {}
 };
 
 struct Run {

@@ -26,13 +26,9 @@
 # mecab, mecab-ipadic-utf8 and kakasi come with `scripts/setup.sh --dict`, UniDic with
 # `scripts/setup.sh --unidic`.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=${BUILD:-build}
-cli="$build/editor/cli/orvi-cli"
-eval_dir=${EVAL_DIR:-$here/../../shared/eval}
-# A worktree one folder deeper than the checkout finds the sets beside the checkout too.
-[ -n "${EVAL_DIR:-}" ] || [ -d "$eval_dir" ] || eval_dir=$here/../../../shared/eval
-[ -x "$cli" ] || { echo "reading_quality_bench: $cli not built" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+cli=$orvi_cli
+need_built reading_quality_bench "$cli"
 if [ ! -f "$eval_dir/reading_cer.py" ]; then
   echo "reading_quality_bench: no reading sets in $eval_dir (skipped)"
   exit 0

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_prompter.h"
 #include "editor/app/main_window.h"
 #include "editor/app/prompter.h"
 #include "editor/app/pronunce_dialog.h"
@@ -21,13 +22,8 @@
 namespace {
 
 // Answers every Pronunce dialog with a reading of three kana.
-class ReadingPrompter : public orvi::Prompter {
+class ReadingPrompter : public BenchPrompter {
  public:
-  Answer Ask(QWidget*, const QString&, Buttons, Icon) override { return Answer::Ok; }
-  // Questions with buttons in words are answered with the way out.
-  int Choose(QWidget*, const QString&, const QStringList& buttons, Icon) override {
-    return static_cast<int>(buttons.size()) - 1;
-  }
   int RunDialog(QDialog& dialog) override {
     if (auto* p = qobject_cast<orvi::PronunceDialog*>(&dialog)) {
       p->kana_edit()->setText(QStringLiteral("よみか"));
@@ -35,11 +31,6 @@ class ReadingPrompter : public orvi::Prompter {
     }
     return dialog.result();
   }
-  QAction* RunMenu(QMenu&, const QPoint&) override { return nullptr; }
-  bool ChooseFont(QWidget*, const QFont&, QFont&) override { return false; }
-  bool ChooseColour(QWidget*, const QColor&, QColor&) override { return false; }
-  bool ChooseFile(QWidget*, FileRequest&) override { return false; }
-  void OpenUrl(const QUrl&) override {}
 };
 
 }  // namespace
@@ -83,20 +74,21 @@ int main(int argc, char** argv) {
   std::printf("annotation with Verify open: %.3f ms each (%d)\n", per(timer, kRuns / 2),
               kRuns / 2);
 
+  // The command on every other run from `first`, the caret in the run.
   orvi::TextWindow* text = window.text_window();
+  const auto at_every_other_run = [&](int first, orvi::Command command) {
+    for (int k = first; k < kRuns; k += 2) {
+      text->SetSelection(starts[k], starts[k]);
+      window.Dispatch(command);
+    }
+  };
   timer.restart();
-  for (int k = 0; k < kRuns; k += 2) {
-    text->SetSelection(starts[k], starts[k]);
-    window.Dispatch(orvi::Command::PronounceAnnotation);
-  }
+  at_every_other_run(0, orvi::Command::PronounceAnnotation);
   std::printf("new reading with Verify open (Pronunce dialog included): %.3f ms each (%d)\n", per(timer, kRuns / 2),
               kRuns / 2);
 
   timer.restart();
-  for (int k = 1; k < kRuns; k += 2) {
-    text->SetSelection(starts[k], starts[k]);
-    window.Dispatch(orvi::Command::DeleteAnnotation);
-  }
+  at_every_other_run(1, orvi::Command::DeleteAnnotation);
   std::printf("deletion with Verify open: %.3f ms each (%d)\n", per(timer, kRuns / 2),
               kRuns / 2);
 

@@ -157,6 +157,14 @@ bool TagScanner::DeliverPending() {
   return false;
 }
 
+void TagScanner::HoldTag(std::size_t run_begin, std::size_t tag_begin, TokenCode token) {
+  pending_begin_ = run_begin;
+  pending_end_ = tag_begin;
+  pending_token_ = token;
+  token_begin_ = tag_begin;
+  token_end_ = position_;
+}
+
 bool TagScanner::Next() {
   if (DeliverPending()) return is_tag_;
   if (position_ >= text_.size()) {
@@ -178,11 +186,7 @@ bool TagScanner::Next() {
       const std::size_t close = AttributesEnd(text_, position_);
       if (close != std::u16string_view::npos) {
         position_ = close + 1;
-        pending_begin_ = run_begin;
-        pending_end_ = last_tag_start;
-        pending_token_ = table[state].token;
-        token_begin_ = last_tag_start;
-        token_end_ = position_;
+        HoldTag(run_begin, last_tag_start, table[state].token);
         break;
       }
     }
@@ -193,11 +197,7 @@ bool TagScanner::Next() {
     if (next == kAccept) {
       // The tag runs from the opening character that began it to this closing character;
       // the characters read before that opening character stay text.
-      pending_begin_ = run_begin;
-      pending_end_ = last_tag_start;
-      pending_token_ = table[state].token;
-      token_begin_ = last_tag_start;
-      token_end_ = position_;
+      HoldTag(run_begin, last_tag_start, table[state].token);
       break;
     }
     if (next == 1) last_tag_start = index;

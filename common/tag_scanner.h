@@ -91,6 +91,8 @@ class TagScanner {
 
  private:
   bool DeliverPending();
+  // Holds the text run_begin..tag_begin, then the tag token from tag_begin up to the position.
+  void HoldTag(std::size_t run_begin, std::size_t tag_begin, TokenCode token);
 
   ScannerConfig config_;
   int bracket_setting_ = kAngleBrackets;

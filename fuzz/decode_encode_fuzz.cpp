@@ -11,7 +11,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
-#include "common/codepages.h"
+#include "common/text_decoder.h"
 #include "converter/core/encoding.h"
 
 namespace {

@@ -31,6 +31,13 @@ void PlaceDialog(common::RememberedPlace& place, QWidget* dialog, const QWidget*
   dialog->update();
 }
 
+void PlaceOnFirstShow(bool& placed, common::RememberedPlace& place, QWidget* dialog,
+                      const QWidget* owner) {
+  if (placed) return;
+  placed = true;
+  PlaceDialog(place, dialog, owner);
+}
+
 void RememberPlace(const QWidget* dialog, common::RememberedPlace& place) {
   common::RememberPlace(ClientRect(dialog), place);
 }

@@ -15,6 +15,11 @@ namespace common::qt {
 // frame when it is placed.
 void PlaceDialog(common::RememberedPlace& place, QWidget* dialog, const QWidget* owner);
 
+// What a dialog's showEvent calls: places it by PlaceDialog on its first showing only (placed
+// is false until then), so that showing it again after a minimise leaves it where it is.
+void PlaceOnFirstShow(bool& placed, common::RememberedPlace& place, QWidget* dialog,
+                      const QWidget* owner);
+
 // Remembers where the dialog's client area stands now; call it when the dialog closes through
 // a button.
 void RememberPlace(const QWidget* dialog, common::RememberedPlace& place);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The link-styled text label both programs use for their version, manual and option links.
+
 #include <QLabel>
 
 namespace common::qt {

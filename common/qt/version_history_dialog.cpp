@@ -1,6 +1,5 @@
 #include "common/qt/version_history_dialog.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,10 +11,8 @@ namespace common::qt {
 
 VersionHistoryDialog::VersionHistoryDialog(QWidget* owner, const QString& history,
                                            common::RememberedPlace& place)
-    : QDialog(owner), owner_(owner), place_(place) {
+    : OkOnlyDialog(owner), owner_(owner), place_(place) {
   setWindowTitle(QStringLiteral("Version History"));
-  // No close box: the only way out is OK.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
 
   text_ = new QPlainTextEdit(this);
@@ -41,27 +38,13 @@ VersionHistoryDialog::VersionHistoryDialog(QWidget* owner, const QString& histor
 }
 
 void VersionHistoryDialog::showEvent(QShowEvent* event) {
-  if (!placed_) {
-    placed_ = true;
-    PlaceDialog(place_, this, owner_);
-  }
+  PlaceOnFirstShow(placed_, place_, this, owner_);
   QDialog::showEvent(event);
 }
 
 void VersionHistoryDialog::Ok() {
   RememberPlace(this, place_);
-  closing_ = true;
-  accept();
-}
-
-void VersionHistoryDialog::reject() {}
-
-void VersionHistoryDialog::closeEvent(QCloseEvent* event) {
-  if (closing_) {
-    QDialog::closeEvent(event);
-    return;
-  }
-  event->ignore();
+  AcceptOk();
 }
 
 void ShowVersionHistory(QWidget* owner, const QString& history, common::RememberedPlace& place) {

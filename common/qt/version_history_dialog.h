@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDialog>
+// The Version History dialog both programs show from their version link, and running it.
 
 #include "common/placement.h"
+#include "common/qt/ok_only_dialog.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -12,7 +13,7 @@ namespace common::qt {
 // The Version History dialog: the history text read-only with a vertical scroll bar, and OK.
 // Only OK closes it: Esc and the window's close box do nothing. It opens where `place` says
 // (centred on the owner the first time) and OK remembers where it stood.
-class VersionHistoryDialog : public QDialog {
+class VersionHistoryDialog : public OkOnlyDialog {
   Q_OBJECT
 
  public:
@@ -22,11 +23,8 @@ class VersionHistoryDialog : public QDialog {
   QPlainTextEdit* text() const { return text_; }
   QPushButton* okButton() const { return ok_; }
 
-  void reject() override;  // Esc: ignored
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void Ok();
@@ -36,7 +34,6 @@ class VersionHistoryDialog : public QDialog {
   QPlainTextEdit* text_;
   QPushButton* ok_;
   bool placed_ = false;
-  bool closing_ = false;
 };
 
 // Runs the dialog modally over `owner`.

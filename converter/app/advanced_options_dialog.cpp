@@ -82,10 +82,7 @@ void AdvancedOptionsDialog::SetButtons() {
 }
 
 void AdvancedOptionsDialog::showEvent(QShowEvent* event) {
-  if (!placed_) {
-    placed_ = true;
-    common::qt::PlaceDialog(place_, this, owner_);
-  }
+  common::qt::PlaceOnFirstShow(placed_, place_, this, owner_);
   QDialog::showEvent(event);
 }
 

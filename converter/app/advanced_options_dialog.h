@@ -1,5 +1,8 @@
 #pragma once
 
+// The converter's Advanced Options dialog (letter case, Chinese characters, kana), opened
+// from "more ...", and running it.
+
 #include <QDialog>
 
 #include "common/placement.h"

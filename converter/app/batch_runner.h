@@ -1,12 +1,15 @@
 #pragma once
 
+// Runs a batch off the main dialog's thread and reports its lines, progress and summary back
+// to it as Qt signals.
+
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
+#include "converter/core/batch.h"
 #include "converter/core/naming.h"
-#include "converter/core/pipeline.h"
 #include "converter/core/settings.h"
 
 class QThread;

@@ -1,26 +1,18 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "common/file_io.h"
-#include "common/program_info.h"
+#include "common/qt/desktop_start.h"
+#include "converter/app/desktop_prompts.h"
 #include "converter/app/main_dialog.h"
-#include "converter/app/prompts.h"
 
 int main(int argc, char** argv) {
-  if (common::AnswerInfoOption(
-          argc, argv, "quenlite (Quenlite) " OQ_VERSION "\n",
-          "Usage: quenlite [OPTION]...\n"
-          "Quenlite, the batch converter for lyric files: decodes many files at once from one\n"
-          "code page and encodes them to another, converting ruby tags, LRC, KRA and plain\n"
-          "lyrics, letter case, Chinese characters and kana on the way.\n\n"
-          "  --help     display this help and exit\n"
-          "  --version  output version information and exit\n\n"
-          "The standard Qt options (such as -platform, -style and -stylesheet) are accepted\n"
-          "too. quenlite-cli runs the same batch from the command line.\n")) {
-    return 0;
-  }
-  // A save interrupted by a signal leaves no temporary file beside its destination.
-  common::RemoveTemporariesOnEndingSignals();
+  static constexpr common::qt::DesktopProgram kQuenlite = {
+      "quenlite", "Quenlite", "",
+      "Quenlite, the batch converter for lyric files: decodes many files at once from one\n"
+      "code page and encodes them to another, converting ruby tags, LRC, KRA and plain\n"
+      "lyrics, letter case, Chinese characters and kana on the way.\n",
+      "quenlite-cli runs the same batch from the command line.\n"};
+  if (common::qt::AnswerInfoOrPrepare(argc, argv, kQuenlite)) return 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quenlite"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quenlite/quenlite.png")));

@@ -4,23 +4,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QVBoxLayout>
-#include <algorithm>
 
 #include "common/qt/link_label.h"
 #include "common/qt/picture_label.h"
@@ -31,27 +24,8 @@
 #include "converter/app/select_encoding_dialog.h"
 #include "converter/app/status_window.h"
 #include "converter/app/version_history.h"
-#include "converter/core/version.h"
 
 namespace quenlite::app {
-
-QUrl HomePageUrl() { return QUrl(QStringLiteral("https://quenlite.example.org/")); }
-
-// The manual installed beside the program, or the copy in the source tree when run from a
-// build directory; the home page's copy when neither is there.
-QUrl ManualUrl() {
-  const QString app_dir = QCoreApplication::applicationDirPath();
-  const QStringList candidates = {
-      app_dir + QStringLiteral("/../share/quenlite/manual/quenlite.html"),
-      app_dir + QStringLiteral("/manual/quenlite.html"),
-#ifdef QUENLITE_SOURCE_MANUAL
-      QStringLiteral(QUENLITE_SOURCE_MANUAL),
-#endif
-  };
-  for (const QString& path : candidates)
-    if (QFileInfo(path).isFile()) return QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath());
-  return QUrl(QStringLiteral("https://quenlite.example.org/manual/quenlite.html"));
-}
 
 namespace {
 
@@ -60,19 +34,6 @@ QString MainCaption() {
   QString caption = QStringLiteral("Quenlite - For vexa");
   caption[9] = QChar(0x2606);
   return caption;
-}
-
-QLineEdit* DisplayBox(QWidget* parent, const QFont& font) {
-  auto* box = new QLineEdit(parent);
-  box->setReadOnly(true);  // written by the program, never read back
-  box->setFont(font);
-  return box;
-}
-
-QPushButton* BrowseButton(QWidget* parent) {
-  auto* b = new QPushButton(QStringLiteral("..."), parent);
-  b->setFixedWidth(32);
-  return b;
 }
 
 QString CodePageName(common::CodePage cp) {
@@ -99,16 +60,6 @@ bool IsUserInput(QEvent::Type type) {
 
 }  // namespace
 
-namespace {
-
-// Narrow margins and spacing inside a group box.
-void Compact(QLayout* layout) {
-  layout->setContentsMargins(8, 4, 8, 4);
-  layout->setSpacing(3);
-}
-
-}  // namespace
-
 MainDialog::MainDialog(Prompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -119,7 +70,8 @@ MainDialog::MainDialog(Prompts& prompts, QWidget* parent)
   setWindowTitle(MainCaption());
   setWindowIcon(QIcon(QStringLiteral(":/quenlite/quenlite.png")));
   setAcceptDrops(true);
-  BuildControls();
+  c_ = BuildMainDialogControls(this);
+  ConnectControls();
 
   connect(&runner_, &BatchRunner::statusLine, this, &MainDialog::LogLine);
   connect(&runner_, &BatchRunner::counted, this, [this](int total) {
@@ -142,160 +94,8 @@ MainDialog::~MainDialog() {
   runner_.Wait();
 }
 
-void MainDialog::BuildControls() {
-  const QFont path_font = PathFont();
-
-  // Source.
-  auto* source = new QGroupBox(QStringLiteral("Source"), this);
-  c_.from_files = new QRadioButton(QStringLiteral("From file(s)"), source);
-  c_.from_directory = new QRadioButton(QStringLiteral("From directory"), source);
-  c_.recursive = new QCheckBox(QStringLiteral("Recursive subdirectories"), source);
-  c_.source_path = DisplayBox(source, path_font);
-  c_.source_browse = BrowseButton(source);
-  c_.source_browse->setDefault(true);
-  c_.source_encoding = DisplayBox(source, font());
-  c_.source_encoding_button = BrowseButton(source);
-  c_.source_format = new QComboBox(source);
-  c_.source_format->addItems({QStringLiteral("Automatically Detect"), QStringLiteral("Kra Lyric"),
-                              QStringLiteral("Lrc Lyric")});
-  c_.source_tag_type = new QComboBox(source);
-  c_.source_tag_type->addItems({QStringLiteral("Automatically Detect"), QStringLiteral("HTML Tags"),
-                                QStringLiteral("VEXA BBS Tags"), QStringLiteral("Brackets")});
-  {
-    auto* grid = new QGridLayout(source);
-    Compact(grid);
-    auto* modes = new QHBoxLayout;
-    modes->addWidget(c_.from_files);
-    modes->addWidget(c_.from_directory);
-    modes->addWidget(c_.recursive);
-    modes->addStretch();
-    grid->addLayout(modes, 0, 0, 1, 3);
-    grid->addWidget(c_.source_path, 1, 0, 1, 2);
-    grid->addWidget(c_.source_browse, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Encoding"), source), 2, 0);
-    grid->addWidget(c_.source_encoding, 2, 1);
-    grid->addWidget(c_.source_encoding_button, 2, 2);
-    auto* lists = new QHBoxLayout;
-    lists->addWidget(c_.source_format, 1);
-    lists->addSpacing(8);
-    lists->addWidget(new QLabel(QStringLiteral("Tag Type"), source));
-    lists->addWidget(c_.source_tag_type, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Format"), source), 3, 0);
-    grid->addLayout(lists, 3, 1, 1, 2);
-    grid->setColumnStretch(1, 1);
-  }
-
-  // Destination.
-  auto* destination = new QGroupBox(QStringLiteral("Destination"), this);
-  c_.destination_path = DisplayBox(destination, path_font);
-  c_.destination_browse = BrowseButton(destination);
-  c_.destination_encoding = DisplayBox(destination, font());
-  c_.destination_encoding_button = BrowseButton(destination);
-  c_.destination_format = new QComboBox(destination);
-  c_.destination_format->addItems(
-      {QStringLiteral("Plain Text"), QStringLiteral("Kra Lyric"), QStringLiteral("Lrc Lyric")});
-  c_.destination_tag_type = new QComboBox(destination);
-  c_.destination_tag_type->addItems({QStringLiteral("None"), QStringLiteral("HTML Tags"),
-                                     QStringLiteral("VEXA BBS Tags"), QStringLiteral("Brackets")});
-  {
-    auto* grid = new QGridLayout(destination);
-    Compact(grid);
-    grid->addWidget(c_.destination_path, 0, 0, 1, 2);
-    grid->addWidget(c_.destination_browse, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Encoding"), destination), 1, 0);
-    grid->addWidget(c_.destination_encoding, 1, 1);
-    grid->addWidget(c_.destination_encoding_button, 1, 2);
-    auto* lists = new QHBoxLayout;
-    lists->addWidget(c_.destination_format, 1);
-    lists->addSpacing(8);
-    lists->addWidget(new QLabel(QStringLiteral("Tag Type"), destination));
-    lists->addWidget(c_.destination_tag_type, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Format"), destination), 2, 0);
-    grid->addLayout(lists, 2, 1, 1, 2);
-    grid->setColumnStretch(1, 1);
-  }
-
-  // Options, top to bottom.
-  auto* options = new QGroupBox(QStringLiteral("Options"), this);
-  auto check = [options](const char* text) {
-    return new QCheckBox(QString::fromUtf8(text), options);
-  };
-  c_.show_status = check("Show status window");
-  c_.content_conversion = check("Perform encoding conversion with content");
-  c_.file_name_conversion = check("Perform encoding conversion with file name");
-  c_.format_conversion = check("Perform format conversion");
-  c_.tag_type_conversion = check("Perform tag type conversion");
-  c_.split_album = check("Split album name to directory");
-  c_.auto_rename = check("Automatically rename destination file");
-  c_.force_unicode = check("Force unicode check");
-  c_.add_break = check("Add <br> when a line ends");
-  c_.more = new common::qt::LinkLabel(QStringLiteral("more ..."), options);
-  // Room for the longer text from the start, so that the dialog keeps its size when it changes.
-  c_.more->setMinimumWidth(c_.more->fontMetrics().horizontalAdvance(
-                               QStringLiteral("(activated) more ...")) + 4);
-  c_.more->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  c_.reset = new QPushButton(QStringLiteral("Reset"), options);
-  c_.start = new QPushButton(QStringLiteral("Start"), options);
-  {
-    auto* row = new QHBoxLayout(options);
-    Compact(row);
-    auto* boxes = new QVBoxLayout;
-    boxes->setSpacing(0);  // check boxes carry their own room
-    for (QCheckBox* b : {c_.show_status, c_.content_conversion, c_.file_name_conversion,
-                         c_.format_conversion, c_.tag_type_conversion, c_.split_album,
-                         c_.auto_rename, c_.force_unicode, c_.add_break})
-      boxes->addWidget(b);
-    row->addLayout(boxes, 1);
-    auto* side = new QVBoxLayout;
-    side->addWidget(c_.more, 0, Qt::AlignRight);
-    side->addStretch();
-    side->addWidget(c_.reset);
-    side->addWidget(c_.start);
-    row->addLayout(side);
-  }
-
-  c_.progress = new QProgressBar(this);
-  c_.progress->setTextVisible(false);
-  c_.progress->setRange(0, 1);
-  c_.progress->setValue(0);
-
-  // Banner, links and credits.
-  c_.banner = new common::qt::PictureLabel(this);
-  c_.banner->setPixmap(QPixmap(QStringLiteral(":/quenlite/banner.png")));
-  c_.banner->setFixedSize(420, 120);
-  c_.banner->setToolTip(HomePageUrl().toString());
-  c_.version = new common::qt::LinkLabel(QString::fromLatin1(VersionText()), this);
-  c_.manual = new common::qt::LinkLabel(QStringLiteral("Online Manual"), this);
-  auto* rights = new QLabel(QStringLiteral("(C) 2005-2006 the Quenlite developers"), this);
-  auto* credits = new QLabel(QStringLiteral("Thanks to everyone who sent lyrics and reports."), this);
-  auto* contact = new QLabel(QStringLiteral("Questions and bug reports: see the home page."), this);
-
-  // Spacing is kept tight so that the whole dialog, Start included, fits a 768-pixel screen.
-  auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->setSpacing(3);
-  layout->setContentsMargins(9, 6, 9, 6);
-  layout->addWidget(source);
-  layout->addWidget(destination);
-  layout->addWidget(options);
-  layout->addWidget(c_.progress);
-  layout->addWidget(c_.banner, 0, Qt::AlignHCenter);
-  auto* links = new QHBoxLayout;
-  links->addWidget(c_.version);
-  links->addStretch();
-  links->addWidget(c_.manual);
-  layout->addLayout(links);
-  auto* notes = new QVBoxLayout;
-  notes->setSpacing(0);
-  notes->addWidget(rights);
-  notes->addWidget(credits);
-  notes->addWidget(contact);
-  layout->addLayout(notes);
-  for (QWidget* w : {static_cast<QWidget*>(source), static_cast<QWidget*>(destination),
-                     static_cast<QWidget*>(options)})
-    w->setMinimumWidth(420);
-
-  // Commands.
+// Every control changes the settings through one command; the controls are then set again.
+void MainDialog::ConnectControls() {
   connect(c_.from_files, &QRadioButton::clicked, this, [this] { SetSourceMode(SourceMode::Files); });
   connect(c_.from_directory, &QRadioButton::clicked, this,
           [this] { SetSourceMode(SourceMode::Directory); });
@@ -340,24 +140,8 @@ void MainDialog::BuildControls() {
 
 void MainDialog::RefreshControls() {
   const Settings& s = settings_;
-  if (s.show_status_window) {
-    if (!status_->isVisible()) {
-      if (!status_placed_) {
-        // First showing: to the right of the main dialog, kept on the screen.
-        status_placed_ = true;
-        const QRect me = frameGeometry();
-        int x = me.right() + 8;
-        if (const QScreen* s = this->screen()) {
-          const QRect screen = s->availableGeometry();
-          x = std::max(screen.left(), std::min(x, screen.right() + 1 - status_->width()));
-        }
-        status_->move(x, me.top());
-      }
-      status_->show();
-    }
-  } else {
-    status_->hide();
-  }
+  if (s.show_status_window) status_->ShowBeside(*this);
+  else status_->hide();
   c_.show_status->setChecked(s.show_status_window);
 
   c_.source_encoding->setText(CodePageName(s.source_code_page));
@@ -418,10 +202,7 @@ void MainDialog::ShowSource() {
       }
     }
   }
-  c_.source_path->setText(text);
-  c_.source_path->setToolTip(text);
-  c_.source_path->setCursorPosition(0);
-  c_.start->setEnabled(selection_.SourceSet(settings_) && selection_.DestinationSet());
+  ShowPath(c_.source_path, text);
 }
 
 void MainDialog::ShowDestination() {
@@ -436,9 +217,14 @@ void MainDialog::ShowDestination() {
       text = QStringLiteral("%1{%2 files}").arg(folder).arg(selection_.source_names.size());
     }
   }
-  c_.destination_path->setText(text);
-  c_.destination_path->setToolTip(text);
-  c_.destination_path->setCursorPosition(0);
+  ShowPath(c_.destination_path, text);
+}
+
+// A path box shows its whole text as a tip, from the start; Start follows what is chosen.
+void MainDialog::ShowPath(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setToolTip(text);
+  box->setCursorPosition(0);
   c_.start->setEnabled(selection_.SourceSet(settings_) && selection_.DestinationSet());
 }
 
@@ -473,10 +259,10 @@ void MainDialog::BrowseSource() {
     const QStringList files = prompts_.ChooseSourceFiles(this);
     if (files.isEmpty() || !DropSource(files)) return;
   } else {
-    const QString folder =
-        prompts_.ChooseFolder(this, QStringLiteral("Please choose the source folder:"));
-    if (folder.isEmpty()) return;
-    selection_.source_folder = ToCoreFolder(folder);
+    if (!ChooseFolder(QStringLiteral("Please choose the source folder:"),
+                      selection_.source_folder)) {
+      return;
+    }
     SourceChanged();
   }
 }
@@ -515,12 +301,19 @@ void MainDialog::BrowseDestination() {
     selection_.destination_folder = ToCoreFolder(info.absolutePath());
     selection_.destination_file_name = ToCorePath(info.fileName());
   } else {
-    const QString folder =
-        prompts_.ChooseFolder(this, QStringLiteral("Please choose the destination folder:"));
-    if (folder.isEmpty()) return;
-    selection_.destination_folder = ToCoreFolder(folder);
+    if (!ChooseFolder(QStringLiteral("Please choose the destination folder:"),
+                      selection_.destination_folder)) {
+      return;
+    }
   }
   ShowDestination();
+}
+
+bool MainDialog::ChooseFolder(const QString& prompt, std::u16string& folder) {
+  const QString chosen = prompts_.ChooseFolder(this, prompt);
+  if (chosen.isEmpty()) return false;
+  folder = ToCoreFolder(chosen);
+  return true;
 }
 
 void MainDialog::ChooseCodePage(bool source) {

@@ -4,36 +4,22 @@
 // links and the Status window.
 
 #include <QDialog>
-#include <QUrl>
 #include <memory>
 
 #include "common/placement.h"
 #include "converter/app/batch_runner.h"
-#include "converter/app/save_dialog.h"
+#include "converter/app/main_dialog_controls.h"
+#include "converter/app/quenlite_links.h"
+#include "converter/app/save_dialog_question.h"
 #include "converter/core/naming.h"
 #include "converter/core/settings.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-
-namespace common::qt {
-class LinkLabel;
-class PictureLabel;
-}  // namespace common::qt
 
 namespace quenlite::app {
 
 class Prompts;
 class StatusWindow;
-
-// The pages the links open.
-QUrl HomePageUrl();
-QUrl ManualUrl();
 
 // Quenlite's main dialog: the source and destination, the options, Start and the progress bar,
 // the links, and the Status window it shows and hides. Every control changes the settings
@@ -63,39 +49,7 @@ class MainDialog : public QDialog {
   bool DropSource(const QStringList& paths);
 
   // The controls, for the program's tests.
-  struct Controls {
-    QRadioButton* from_files;
-    QRadioButton* from_directory;
-    QCheckBox* recursive;
-    QLineEdit* source_path;
-    QPushButton* source_browse;
-    QLineEdit* source_encoding;
-    QPushButton* source_encoding_button;
-    QComboBox* source_format;
-    QComboBox* source_tag_type;
-    QLineEdit* destination_path;
-    QPushButton* destination_browse;
-    QLineEdit* destination_encoding;
-    QPushButton* destination_encoding_button;
-    QComboBox* destination_format;
-    QComboBox* destination_tag_type;
-    QCheckBox* show_status;
-    QCheckBox* content_conversion;
-    QCheckBox* file_name_conversion;
-    QCheckBox* format_conversion;
-    QCheckBox* tag_type_conversion;
-    QCheckBox* split_album;
-    QCheckBox* auto_rename;
-    QCheckBox* force_unicode;
-    QCheckBox* add_break;
-    common::qt::LinkLabel* more;
-    QPushButton* reset;
-    QPushButton* start;
-    QProgressBar* progress;
-    common::qt::PictureLabel* banner;
-    common::qt::LinkLabel* version;
-    common::qt::LinkLabel* manual;
-  };
+  using Controls = MainDialogControls;
   const Controls& controls() const { return c_; }
 
   void reject() override;  // Esc does not close the main dialog
@@ -112,10 +66,12 @@ class MainDialog : public QDialog {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void BuildControls();
+  void ConnectControls();
   void SetSourceMode(SourceMode mode);
   void BrowseSource();
   void BrowseDestination();
+  // Asks for a folder with the prompt; false, and folder unchanged, when none is chosen.
+  bool ChooseFolder(const QString& prompt, std::u16string& folder);
   void ChooseCodePage(bool source);
   void ToggleNamingOption(bool Settings::*option);
   void ToggleContentConversion();
@@ -130,6 +86,7 @@ class MainDialog : public QDialog {
   void RegenerateDestinationName();
   void AdjustDestinationExtension();
   void SourceChanged();
+  void ShowPath(QLineEdit* box, const QString& text);
   void ClearSource();
   void ClearDestination();
   void UpdateMoreLink();
@@ -151,7 +108,6 @@ class MainDialog : public QDialog {
   // be shown when the user asks to see why files failed.
   QStringList batch_lines_;
   bool centred_ = false;
-  bool status_placed_ = false;
   bool was_minimized_ = false;
 };
 

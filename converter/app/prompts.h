@@ -1,7 +1,7 @@
 #pragma once
 
 // The questions the converter's windows put to the user (file and folder choosers, messages),
-// behind an interface so that tests can answer them.
+// behind an interface so that tests can answer them, and the file types the choosers offer.
 
 #include <QString>
 #include <QStringList>
@@ -35,16 +35,6 @@ class Prompts {
   virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
   // Opens a page in the user's browser; a failure is not reported.
   virtual void OpenUrl(const QUrl& url) = 0;
-};
-
-// The real dialogs of the desktop.
-class DesktopPrompts : public Prompts {
- public:
-  QStringList ChooseSourceFiles(QWidget* parent) override;
-  QString ChooseFolder(QWidget* parent, const QString& title) override;
-  QString ChooseSaveFile(QWidget* parent, const QString& preset) override;
-  bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
-  void OpenUrl(const QUrl& url) override;
 };
 
 }  // namespace quenlite::app

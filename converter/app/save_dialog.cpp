@@ -1,7 +1,6 @@
 #include "converter/app/save_dialog.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,12 +12,13 @@
 #include "common/qt/dialog_place.h"
 #include "converter/app/path_text.h"
 #include "converter/app/prompts.h"
+#include "converter/core/batch.h"
 
 namespace quenlite::app {
 
 SaveDialog::SaveDialog(QWidget* owner, const QString& pending_path,
                        common::RememberedPlace& place, Prompts& prompts)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : OkOnlyDialog(owner),
       owner_(owner),
       place_(place),
       prompts_(prompts) {
@@ -76,10 +76,7 @@ bool SaveDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SaveDialog::showEvent(QShowEvent* event) {
-  if (!placed_) {
-    placed_ = true;
-    common::qt::PlaceDialog(place_, this, owner_);
-  }
+  common::qt::PlaceOnFirstShow(placed_, place_, this, owner_);
   QDialog::showEvent(event);
 }
 
@@ -123,24 +120,7 @@ void SaveDialog::RenamePressed() {
 
 void SaveDialog::Finish() {
   common::qt::RememberPlace(this, place_);
-  finished_ = true;
-  accept();
-}
-
-void SaveDialog::reject() {}
-
-void SaveDialog::closeEvent(QCloseEvent* event) {
-  if (finished_) {
-    QDialog::closeEvent(event);
-    return;
-  }
-  event->ignore();
-}
-
-SaveAnswer SaveDialogQuestion::AskExisting(std::u16string_view pending_path) {
-  SaveDialog dialog(owner_, FromCorePath(pending_path), place_, prompts_);
-  dialog.exec();
-  return dialog.answer();
+  AcceptOk();
 }
 
 }  // namespace quenlite::app

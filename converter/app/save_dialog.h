@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QDialog>
+// The converter's Save dialog: what to do with a destination file that exists.
 
 #include "common/placement.h"
-#include "converter/core/pipeline.h"
+#include "common/qt/ok_only_dialog.h"
+#include "converter/core/save_question.h"
 
 class QCheckBox;
 class QLabel;
@@ -18,7 +19,7 @@ class Prompts;
 // the user types (confirming an overwrite when that path exists too); "To All" applies
 // Overwrite or Skip to the rest of the batch. There is no Cancel: Esc and the close box do
 // nothing.
-class SaveDialog : public QDialog {
+class SaveDialog : public common::qt::OkOnlyDialog {
   Q_OBJECT
 
  public:
@@ -36,11 +37,8 @@ class SaveDialog : public QDialog {
   QCheckBox* toAllBox() const { return to_all_; }
   bool renameMode() const { return rename_mode_; }
 
-  void reject() override;  // Esc: ignored
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -60,20 +58,6 @@ class SaveDialog : public QDialog {
   SaveAnswer answer_;
   bool rename_mode_ = false;
   bool placed_ = false;
-  bool finished_ = false;
-};
-
-// The Save question of a batch, answered by the Save dialog over the main dialog.
-class SaveDialogQuestion : public SaveQuestion {
- public:
-  SaveDialogQuestion(QWidget* owner, common::RememberedPlace& place, Prompts& prompts)
-      : owner_(owner), place_(place), prompts_(prompts) {}
-  SaveAnswer AskExisting(std::u16string_view pending_path) override;
-
- private:
-  QWidget* owner_;
-  common::RememberedPlace& place_;
-  Prompts& prompts_;
 };
 
 }  // namespace quenlite::app

@@ -70,10 +70,7 @@ void SelectEncodingDialog::SelectFromList() {
 }
 
 void SelectEncodingDialog::showEvent(QShowEvent* event) {
-  if (!placed_) {
-    placed_ = true;
-    common::qt::PlaceDialog(place_, this, owner_);
-  }
+  common::qt::PlaceOnFirstShow(placed_, place_, this, owner_);
   QDialog::showEvent(event);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The converter's Select Encoding dialog: picking the code page of the source or the
+// destination.
+
 #include "common/codepages.h"
 #include "common/placement.h"
 #include "common/qt/ok_only_dialog.h"

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QListWidget>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quenlite::app {
 
@@ -30,6 +32,21 @@ StatusWindow::StatusWindow(QWidget* parent)
   layout->setContentsMargins(5, 5, 5, 5);
   layout->addWidget(list_);
   resize(420, 300);
+}
+
+void StatusWindow::ShowBeside(const QWidget& owner) {
+  if (isVisible()) return;
+  if (!placed_) {
+    placed_ = true;
+    const QRect frame = owner.frameGeometry();
+    int x = frame.right() + 8;
+    if (const QScreen* s = owner.screen()) {
+      const QRect screen = s->availableGeometry();
+      x = std::max(screen.left(), std::min(x, screen.right() + 1 - width()));
+    }
+    move(x, frame.top());
+  }
+  show();
 }
 
 void StatusWindow::AppendLine(const QString& line) {

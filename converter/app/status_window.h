@@ -1,5 +1,8 @@
 #pragma once
 
+// The converter's Status window, which lists the batch's log lines, and the font of the log
+// and the path boxes.
+
 #include <QDialog>
 
 class QListWidget;
@@ -14,6 +17,10 @@ class StatusWindow : public QDialog {
  public:
   explicit StatusWindow(QWidget* parent = nullptr);
 
+  // Shows the window if hidden. The first time it stands to the right of `owner`, kept on the
+  // screen; later it comes back where it was left.
+  void ShowBeside(const QWidget& owner);
+
   // Appends a line, scrolls it into view and leaves no line selected.
   void AppendLine(const QString& line);
 
@@ -26,6 +33,7 @@ class StatusWindow : public QDialog {
 
  private:
   QListWidget* list_;
+  bool placed_ = false;
 };
 
 // The font of the path boxes and the log: a proportional gothic face that has Japanese glyphs.

@@ -1,5 +1,7 @@
 #pragma once
 
+// Quenlite's release notes, the text of its Version History dialog.
+
 #include <QString>
 
 namespace quenlite::app {

@@ -12,7 +12,7 @@
 
 #include "common/file_io.h"
 #include "converter/cli/options.h"
-#include "converter/core/pipeline.h"
+#include "converter/core/batch.h"
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace quenlite::cli {
 
@@ -120,6 +123,55 @@ std::string AsFolder(std::string path) {
   return path;
 }
 
+// The words an option takes, each with the value it stands for.
+template <typename T>
+using Word = std::pair<std::string_view, T>;
+template <typename T>
+using Words = std::span<const Word<T>>;
+
+// Sets out to the value of the word v names among choices. For any other word, error says
+// "OPTION takes A, B or C" and the answer is false.
+template <typename T>
+bool PickWord(const std::string& option, const std::string& v,
+              std::type_identity_t<Words<T>> choices, T& out, std::string& error) {
+  for (const auto& [word, choice] : choices) {
+    if (v == word) {
+      out = choice;
+      return true;
+    }
+  }
+  error = option + " takes ";
+  std::size_t n = 0;
+  for (const auto& choice : choices) {
+    if (n > 0) error += n + 1 == choices.size() ? " or " : ", ";
+    error += choice.first;
+    ++n;
+  }
+  return false;
+}
+
+// The words of the options that take one.
+constexpr Word<FormatSource> kFormatFromWords[] = {
+    {"auto", FormatSource::AutoDetect}, {"kra", FormatSource::Kra}, {"lrc", FormatSource::Lrc}};
+constexpr Word<FormatDestination> kFormatToWords[] = {{"plain", FormatDestination::PlainText},
+                                                      {"kra", FormatDestination::Kra},
+                                                      {"lrc", FormatDestination::Lrc}};
+// The tag types; the source's first word detects it, the destination's first writes no tags.
+constexpr Word<std::optional<common::MarkupDialect>> kTagsFromWords[] = {
+    {"auto", std::nullopt},
+    {"html", common::MarkupDialect::Html},
+    {"bbs", common::MarkupDialect::Bbs},
+    {"brackets", common::MarkupDialect::Brackets}};
+constexpr Word<std::optional<common::MarkupDialect>> kTagsToWords[] = {
+    {"none", std::nullopt},
+    {"html", common::MarkupDialect::Html},
+    {"bbs", common::MarkupDialect::Bbs},
+    {"brackets", common::MarkupDialect::Brackets}};
+constexpr Word<ExistsPolicy> kExistsWords[] = {{"ask", ExistsPolicy::Ask},
+                                               {"overwrite", ExistsPolicy::Overwrite},
+                                               {"skip", ExistsPolicy::Skip},
+                                               {"rename", ExistsPolicy::Rename}};
+
 }  // namespace
 
 const char* UsageText() { return kUsage; }
@@ -138,6 +190,34 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
   const char* case_flag = nullptr;
   const char* chinese_flag = nullptr;
   const char* kana_flag = nullptr;
+
+  // The options that take no value and set one switch.
+  struct Switch {
+    std::string_view name;
+    bool* target;
+    bool value;
+  };
+  const Switch switches[] = {
+      {"--help", &options.help, true},
+      {"-h", &options.help, true},
+      {"--version", &options.version, true},
+      {"--no-recursive", &s.recursive_subdirectories, false},
+      {"--no-content-conversion", &no_content, true},
+      {"--convert-file-names", &s.encoding_conversion_with_file_name, true},
+      {"--no-br", &s.add_break_at_line_ends, false},
+      {"--split-album", &s.split_album_name, true},
+      {"--no-rename", &s.auto_rename, false},
+      {"--no-unicode-check", &s.force_unicode_check, false},
+      {"-q", &options.quiet, true},
+      {"--quiet", &options.quiet, true},
+      {"--list-code-pages", &options.list_code_pages, true},
+  };
+  const auto find_switch = [&switches](std::string_view name) -> const Switch* {
+    for (const Switch& sw : switches) {
+      if (sw.name == name) return &sw;
+    }
+    return nullptr;
+  };
 
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -188,12 +268,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
     };
     std::string v;
 
-    if (arg == "--help" || arg == "-h") {
+    if (const Switch* sw = find_switch(arg)) {
       if (!flag()) return false;
-      options.help = true;
-    } else if (arg == "--version") {
-      if (!flag()) return false;
-      options.version = true;
+      *sw->target = sw->value;
     } else if (arg == "-d" || arg == "--dest") {
       if (!value(v)) return false;
       if (v.empty()) {
@@ -201,9 +278,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
         return false;
       }
       dest = v;
-    } else if (arg == "--no-recursive") {
-      if (!flag()) return false;
-      s.recursive_subdirectories = false;
     } else if (arg == "--from-cp" || arg == "--to-cp") {
       if (!value(v)) return false;
       const std::optional<common::CodePage> cp = ParseCodePage(v);
@@ -212,72 +286,25 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
         return false;
       }
       (arg == "--from-cp" ? from_cp : to_cp) = cp;
-    } else if (arg == "--no-content-conversion") {
-      if (!flag()) return false;
-      no_content = true;
-    } else if (arg == "--convert-file-names") {
-      if (!flag()) return false;
-      s.encoding_conversion_with_file_name = true;
     } else if (arg == "--format-from") {
-      if (!value(v)) return false;
-      if (v == "auto") {
-        s.source_format = FormatSource::AutoDetect;
-      } else if (v == "kra") {
-        s.source_format = FormatSource::Kra;
-      } else if (v == "lrc") {
-        s.source_format = FormatSource::Lrc;
-      } else {
-        error = "--format-from takes auto, kra or lrc";
-        return false;
-      }
+      if (!value(v) || !PickWord(arg, v, kFormatFromWords, s.source_format, error)) return false;
     } else if (arg == "--format-to") {
-      if (!value(v)) return false;
-      if (v == "plain") {
-        s.destination_format = FormatDestination::PlainText;
-      } else if (v == "kra") {
-        s.destination_format = FormatDestination::Kra;
-      } else if (v == "lrc") {
-        s.destination_format = FormatDestination::Lrc;
-      } else {
-        error = "--format-to takes plain, kra or lrc";
+      if (!value(v) || !PickWord(arg, v, kFormatToWords, s.destination_format, error)) {
         return false;
       }
       format_to = true;
     } else if (arg == "--tags-from" || arg == "--tags-to") {
-      if (!value(v)) return false;
       const bool to = arg == "--tags-to";
       std::optional<common::MarkupDialect> type;
-      if (v == (to ? "none" : "auto")) {
-        type.reset();
-      } else if (v == "html") {
-        type = common::MarkupDialect::Html;
-      } else if (v == "bbs") {
-        type = common::MarkupDialect::Bbs;
-      } else if (v == "brackets") {
-        type = common::MarkupDialect::Brackets;
-      } else {
-        error = to ? "--tags-to takes none, html, bbs or brackets"
-                   : "--tags-from takes auto, html, bbs or brackets";
-        return false;
-      }
+      using TagWords = Words<std::optional<common::MarkupDialect>>;
+      const TagWords words = to ? TagWords(kTagsToWords) : TagWords(kTagsFromWords);
+      if (!value(v) || !PickWord(arg, v, words, type, error)) return false;
       if (to) {
         s.destination_tag_type = type;
         tags_to = true;
       } else {
         s.source_tag_type = type;
       }
-    } else if (arg == "--no-br") {
-      if (!flag()) return false;
-      s.add_break_at_line_ends = false;
-    } else if (arg == "--split-album") {
-      if (!flag()) return false;
-      s.split_album_name = true;
-    } else if (arg == "--no-rename") {
-      if (!flag()) return false;
-      s.auto_rename = false;
-    } else if (arg == "--no-unicode-check") {
-      if (!flag()) return false;
-      s.force_unicode_check = false;
     } else if (arg == "--upper" || arg == "--lower") {
       if (!flag() || !pair(case_flag, arg == "--upper" ? "--upper" : "--lower")) return false;
       (arg == "--upper" ? s.advanced.upper_case : s.advanced.lower_case) = true;
@@ -293,26 +320,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, common::CodePage ans
       }
       (arg == "--katakana" ? s.advanced.to_katakana : s.advanced.to_hiragana) = true;
     } else if (arg == "--exists") {
-      if (!value(v)) return false;
-      if (v == "ask") {
-        options.exists = ExistsPolicy::Ask;
-      } else if (v == "overwrite") {
-        options.exists = ExistsPolicy::Overwrite;
-      } else if (v == "skip") {
-        options.exists = ExistsPolicy::Skip;
-      } else if (v == "rename") {
-        options.exists = ExistsPolicy::Rename;
-      } else {
-        error = "--exists takes ask, overwrite, skip or rename";
-        return false;
-      }
+      if (!value(v) || !PickWord(arg, v, kExistsWords, options.exists, error)) return false;
       options.exists_given = true;
-    } else if (arg == "-q" || arg == "--quiet") {
-      if (!flag()) return false;
-      options.quiet = true;
-    } else if (arg == "--list-code-pages") {
-      if (!flag()) return false;
-      options.list_code_pages = true;
     } else {
       error = "unknown option " + arg;
       return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+// Where a batch's status lines go: the interface the Status window and quenlite-cli implement.
+
 #include <string_view>
 
 namespace quenlite {

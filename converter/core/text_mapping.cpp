@@ -60,6 +60,16 @@ class CaseMapper {
   bool ascii_is_plain_ = true;
 };
 
+// Appends c as one UTF-16 unit, or as a surrogate pair beyond the Basic Multilingual Plane.
+void AppendCodePoint(std::u16string& out, char32_t c) {
+  if (c > 0xFFFF) {
+    out += static_cast<char16_t>(U16_LEAD(c));
+    out += static_cast<char16_t>(U16_TRAIL(c));
+  } else {
+    out += static_cast<char16_t>(c);
+  }
+}
+
 std::u16string MapCase(std::u16string_view text, const std::string& locale, bool upper) {
   const CaseMapper mapper(locale, upper);
   std::u16string out;
@@ -68,13 +78,7 @@ std::u16string MapCase(std::u16string_view text, const std::string& locale, bool
     const char16_t u = text[i];
     if (U16_IS_LEAD(u) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
       const char32_t c = static_cast<char32_t>(U16_GET_SUPPLEMENTARY(u, text[i + 1]));
-      const char32_t m = mapper.Map(c);
-      if (m > 0xFFFF) {
-        out += static_cast<char16_t>(U16_LEAD(m));
-        out += static_cast<char16_t>(U16_TRAIL(m));
-      } else {
-        out += static_cast<char16_t>(m);
-      }
+      AppendCodePoint(out, mapper.Map(c));
       i += 2;
       continue;
     }
@@ -82,13 +86,7 @@ std::u16string MapCase(std::u16string_view text, const std::string& locale, bool
     if (U16_IS_SURROGATE(u)) {
       out += u;
     } else {
-      const char32_t m = mapper.Map(u);
-      if (m > 0xFFFF) {
-        out += static_cast<char16_t>(U16_LEAD(m));
-        out += static_cast<char16_t>(U16_TRAIL(m));
-      } else {
-        out += static_cast<char16_t>(m);
-      }
+      AppendCodePoint(out, mapper.Map(u));
     }
     ++i;
   }

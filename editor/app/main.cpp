@@ -2,27 +2,19 @@
 #include <QFont>
 #include <QIcon>
 
-#include "common/file_io.h"
-#include "common/program_info.h"
+#include "common/qt/desktop_start.h"
 #include "editor/app/candidates.h"
 #include "editor/app/main_window.h"
 #include "editor/app/prompter.h"
 
 int main(int argc, char** argv) {
-  if (common::AnswerInfoOption(
-          argc, argv, "orvi (Orvi) " OQ_VERSION "\n",
-          "Usage: orvi [OPTION]... [FILE]\n"
-          "Orvi, the ruby (furigana) editor: attach kana readings to runs of kanji, by hand or\n"
-          "from the built-in reading dictionary, and write them as HTML ruby tags, VEXA BBS\n"
-          "tags or brackets. FILE, when given, is opened at start.\n\n"
-          "  --help     display this help and exit\n"
-          "  --version  output version information and exit\n\n"
-          "The standard Qt options (such as -platform, -style and -stylesheet) are accepted\n"
-          "too. orvi-cli converts and notates ruby markup from the command line.\n")) {
-    return 0;
-  }
-  // A save interrupted by a signal leaves no temporary file beside its destination.
-  common::RemoveTemporariesOnEndingSignals();
+  static constexpr common::qt::DesktopProgram kOrvi = {
+      "orvi", "Orvi", " [FILE]",
+      "Orvi, the ruby (furigana) editor: attach kana readings to runs of kanji, by hand or\n"
+      "from the built-in reading dictionary, and write them as HTML ruby tags, VEXA BBS\n"
+      "tags or brackets. FILE, when given, is opened at start.\n",
+      "orvi-cli converts and notates ruby markup from the command line.\n"};
+  if (common::qt::AnswerInfoOrPrepare(argc, argv, kOrvi)) return 0;
   QApplication app(argc, argv);
   orvi::InitResources();
   app.setWindowIcon(QIcon(QStringLiteral(":/orvi/orvi.png")));

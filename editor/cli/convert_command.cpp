@@ -300,17 +300,26 @@ std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
   return GenerateExport(ExportSettingsFor(options), text, list);
 }
 
-int RunConvert(const std::vector<std::string>& args) {
-  ConvertOptions options;
+std::optional<int> ParseOrAnswer(const char* command, const char* usage,
+                                 const std::vector<std::string>& args, ConvertOptions& options) {
   std::string error;
   if (!ParseConvertOptions(args, options, error)) {
-    std::fprintf(stderr, "orvi-cli convert: %s\n%s", error.c_str(), kConvertUsage);
+    std::fprintf(stderr, "orvi-cli %s: %s\n%s", command, error.c_str(), usage);
     return kExitUsage;
   }
   if (options.help) {
-    std::fputs(kConvertUsage, stdout);
+    std::fputs(usage, stdout);
     return kExitOk;
   }
+  return std::nullopt;
+}
+
+int RunConvert(const std::vector<std::string>& args) {
+  ConvertOptions options;
+  if (const std::optional<int> done = ParseOrAnswer("convert", kConvertUsage, args, options)) {
+    return *done;
+  }
+  std::string error;
   std::u16string input;
   if (!ReadInputText(options, input, error)) {
     std::fprintf(stderr, "orvi-cli convert: %s\n", error.c_str());

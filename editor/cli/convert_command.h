@@ -4,6 +4,7 @@
 // notate shares all of them.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,12 @@ using ExtraOptionParser =
 // error. --help sets options.help and stops. After "--" every argument is a file name.
 bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& options,
                          std::string& error, const ExtraOptionParser& extra = {});
+
+// Parses a command's options as ParseConvertOptions does and answers the cases that end the
+// command at once: a usage error (its message and usage on stderr, kExitUsage) or --help (the
+// usage on stdout, kExitOk). Nothing when the command goes on. `command` names it in messages.
+std::optional<int> ParseOrAnswer(const char* command, const char* usage,
+                                 const std::vector<std::string>& args, ConvertOptions& options);
 
 // Reads the input file (or standard input) whole and decodes it: UTF-16 when it starts with a
 // signature (FF FE or FE FF, which is dropped), otherwise in options.code_page (a UTF-8

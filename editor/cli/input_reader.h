@@ -1,12 +1,15 @@
 #pragma once
 
+// Reading a command's input (a file or standard input) block by block, decoded, for the
+// commands that work on texts larger than memory would comfortably hold whole.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "common/codepages.h"
+#include "common/text_decoder.h"
 #include "editor/cli/convert_command.h"
 
 namespace orvi::cli {

@@ -143,14 +143,8 @@ bool NotateInput(const ReadingDictionary& dictionary, InputReader& reader,
 
 int RunNotate(const std::vector<std::string>& args) {
   ConvertOptions options;
-  std::string error;
-  if (!ParseConvertOptions(args, options, error)) {
-    std::fprintf(stderr, "orvi-cli notate: %s\n%s", error.c_str(), kNotateUsage);
-    return kExitUsage;
-  }
-  if (options.help) {
-    std::fputs(kNotateUsage, stdout);
-    return kExitOk;
+  if (const std::optional<int> done = ParseOrAnswer("notate", kNotateUsage, args, options)) {
+    return *done;
   }
   ReadingDictionary dictionary;
   // Notate reads in Auto mode, which needs the word lattice: loaded here so that a bad one
@@ -163,6 +157,7 @@ int RunNotate(const std::vector<std::string>& args) {
     return kExitInputError;
   }
   InputReader reader(options);
+  std::string error;
   const bool written = reader.Open(error) && NotateInput(dictionary, reader, options, error);
   if (!written) {
     std::fprintf(stderr, "orvi-cli notate: %s\n", error.c_str());

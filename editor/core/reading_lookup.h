@@ -1,5 +1,8 @@
 #pragma once
 
+// Looking words up in the reading tables: finding a word, walking its readings, scoring them
+// against the word's neighbours, and the best reading or every candidate of a run.
+
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The HTML that Copy in Ruby Mode puts on the clipboard beside the plain text.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

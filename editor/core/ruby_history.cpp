@@ -161,40 +161,38 @@ RubyChange RubyHistory::Apply(const RubyChange& change, bool backwards) {
   return made;
 }
 
-std::vector<RubyChange> RubyHistory::Undo(std::optional<std::u16string>* text) {
-  std::vector<RubyChange> made;
+std::vector<RubyChange> RubyHistory::Replay(std::deque<Step>& from, std::deque<Step>& to,
+                                            bool backwards, std::optional<std::u16string>* text) {
   if (text) text->reset();
-  if (undo_.empty()) return made;
-  Step step = std::move(undo_.back());
-  undo_.pop_back();
-  replaying_ = true;
+  if (from.empty()) return {};
+  Step step = std::move(from.back());
+  from.pop_back();
+  std::vector<RubyChange> made;
   made.reserve(step.changes.size());
-  for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
-    made.push_back(Apply(*it, /*backwards=*/true));
+  replaying_ = true;
+  if (backwards) {
+    for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
+      made.push_back(Apply(*it, /*backwards=*/true));
+    }
+  } else {
+    for (const RubyChange& change : step.changes) made.push_back(Apply(change, false));
   }
-  list_.set_counter(step.counter_before);
+  list_.set_counter(backwards ? step.counter_before : step.counter_after);
   replaying_ = false;
-  if (text && step.text_before_after) *text = step.text_before_after->first;
-  redo_.push_back(std::move(step));
+  if (text && step.text_before_after) {
+    *text = backwards ? step.text_before_after->first : step.text_before_after->second;
+  }
+  to.push_back(std::move(step));
   Changed();
   return made;
 }
 
+std::vector<RubyChange> RubyHistory::Undo(std::optional<std::u16string>* text) {
+  return Replay(undo_, redo_, /*backwards=*/true, text);
+}
+
 std::vector<RubyChange> RubyHistory::Redo(std::optional<std::u16string>* text) {
-  std::vector<RubyChange> made;
-  if (text) text->reset();
-  if (redo_.empty()) return made;
-  Step step = std::move(redo_.back());
-  redo_.pop_back();
-  replaying_ = true;
-  made.reserve(step.changes.size());
-  for (const RubyChange& change : step.changes) made.push_back(Apply(change, false));
-  list_.set_counter(step.counter_after);
-  replaying_ = false;
-  if (text && step.text_before_after) *text = step.text_before_after->second;
-  undo_.push_back(std::move(step));
-  Changed();
-  return made;
+  return Replay(redo_, undo_, /*backwards=*/false, text);
 }
 
 }  // namespace orvi

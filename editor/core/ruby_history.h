@@ -113,11 +113,16 @@ class RubyHistory : public RubyListRecorder {
   void Trim();
   // Applies one change to the list forwards or backwards; answers it as made.
   RubyChange Apply(const RubyChange& change, bool backwards);
+  // Undo (backwards) or Redo: takes the newest step of `from`, replays it on the list with
+  // recording held back and puts it on `to`. Answers the changes made, in the order made, and
+  // the step's text for that side, if any.
+  std::vector<RubyChange> Replay(std::deque<Step>& from, std::deque<Step>& to, bool backwards,
+                                 std::optional<std::u16string>* text);
   void Changed();
 
   RubyList& list_;
   std::deque<Step> undo_;
-  std::vector<Step> redo_;
+  std::deque<Step> redo_;
   std::size_t held_ = 0;  // changes in undo_ and redo_
   Step open_;
   bool step_open_ = false;  // open_ has a counter_before

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading kanji runs the tables do not know whole: numerals and counters, iteration marks, the
+// split of a run into known pieces, and the per-kanji and suffix fallbacks.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,4 +1,5 @@
 #include "common/codepages.h"
+#include "common/text_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -52,8 +52,8 @@ Standard library only; the output depends only on the input files.
 """
 import argparse
 import os
-import subprocess
-import sys
+
+from table_pack import pack, run_tool
 
 # --- characters --------------------------------------------------------------------------
 
@@ -756,15 +756,10 @@ def main(argv=None):
         readings = sum(len(v) for v in table.values())
         print("%s: %d entries, %d readings" % (name, len(table), readings))
         if args.packer:
-            subprocess.run([args.packer, text_path, os.path.join(args.out, name + ".lzma")],
-                           check=True)
+            pack(args.packer, text_path)
     write_bytes(os.path.join(args.out, "conjugation_table.txt"), conjugation_table_bytes())
     return 0
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except (OSError, subprocess.CalledProcessError) as err:
-        sys.stderr.write("dictgen: %s\n" % err)
-        sys.exit(1)
+    run_tool("dictgen", main)

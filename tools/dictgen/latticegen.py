@@ -44,8 +44,8 @@ import math
 import os
 import re
 import struct
-import subprocess
-import sys
+
+from table_pack import pack, run_tool
 
 NOUN_ID = 1285          # the lexicon's common-noun context id
 LITERATURE_WEIGHT = 400  # cost units per nat of the reading's share in literature
@@ -309,13 +309,9 @@ def main(argv=None):
                                                                    rows, cols))
     if args.packer:
         for path in (text_path, matrix_path):
-            subprocess.run([args.packer, path, os.path.splitext(path)[0] + ".lzma"], check=True)
+            pack(args.packer, path)
     return 0
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except (OSError, subprocess.CalledProcessError) as err:
-        sys.stderr.write("latticegen: %s\n" % err)
-        sys.exit(1)
+    run_tool("latticegen", main)

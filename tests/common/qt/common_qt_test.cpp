@@ -1,12 +1,17 @@
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include "common/qt/dialog_place.h"
 #include "common/qt/link_label.h"
+#include "common/qt/manual_url.h"
 #include "common/qt/picture_label.h"
 #include "common/qt/version_history_dialog.h"
 
@@ -21,6 +26,7 @@ class CommonQtTest : public QObject {
   void dialogsReopenWhereTheyWereClosed();
   void linkLabelColourUnderlineAndClick();
   void pictureLabelHandCursorAndClick();
+  void manualFoundInOrderElseOnTheWeb();
 };
 
 void CommonQtTest::placeCentresFirstThenRemembers() {
@@ -169,6 +175,52 @@ void CommonQtTest::pictureLabelHandCursorAndClick() {
   QLabel plain;
   common::qt::InstallPictureCursor(&plain);
   QCOMPARE(plain.cursor().shape(), Qt::PointingHandCursor);
+}
+
+namespace {
+
+bool WriteFile(const QString& path) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write("<html></html>") > 0;
+}
+
+}  // namespace
+
+// Installed beside the program first, then a manual folder beside it, then the source tree's
+// copy; the web copy when none is there.
+void CommonQtTest::manualFoundInOrderElseOnTheWeb() {
+  const QString program = QStringLiteral("manual-lookup-test");
+  const QString home = QStringLiteral("https://example.org/");
+  const QUrl web(QStringLiteral("https://example.org/manual/manual-lookup-test.html"));
+  const QString app_dir = QCoreApplication::applicationDirPath();
+  const QString beside = app_dir + QStringLiteral("/manual/manual-lookup-test.html");
+  const QString share_dir = app_dir + QStringLiteral("/../share/manual-lookup-test");
+  const QString installed = share_dir + QStringLiteral("/manual/manual-lookup-test.html");
+  QTemporaryDir source;
+  QVERIFY(source.isValid());
+  const QString source_copy = source.filePath(QStringLiteral("copy.html"));
+  const auto local = [](const QString& path) {
+    return QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath());
+  };
+
+  QCOMPARE(common::qt::FindManual(program, QString(), home), web);
+  QCOMPARE(common::qt::FindManual(program, source_copy, home), web);  // not there yet
+  QVERIFY(WriteFile(source_copy));
+  QCOMPARE(common::qt::FindManual(program, source_copy, home), local(source_copy));
+  QVERIFY(WriteFile(beside));
+  QVERIFY(WriteFile(installed));
+  const QUrl want_installed = local(installed);
+  const QUrl want_beside = local(beside);
+  const QUrl found_installed = common::qt::FindManual(program, source_copy, home);
+  QFile::remove(installed);
+  const QUrl found_beside = common::qt::FindManual(program, source_copy, home);
+  QFile::remove(beside);
+  QDir(app_dir).rmdir(QStringLiteral("manual"));
+  QDir(share_dir).removeRecursively();
+  QDir(app_dir).rmdir(QStringLiteral("../share"));
+  QCOMPARE(found_installed, want_installed);
+  QCOMPARE(found_beside, want_beside);
 }
 
 QTEST_MAIN(CommonQtTest)

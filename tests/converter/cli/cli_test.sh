@@ -61,6 +61,25 @@ usage/f.txt usage/a/f.txt
 -d
 EOF
 [ -e usage/_quenlite_f.txt ] && fail "a usage error wrote a file"
+# An option that takes one of some words names them all when given another.
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  expect_status 2 "$cli" $args
+  grep -qF -- "$message" err.txt || fail "for $args: $(head -c 300 err.txt), wanted $message"
+done <<'EOF'
+--format-from x usage/f.txt|--format-from takes auto, kra or lrc
+--format-to=plain2 usage/f.txt|--format-to takes plain, kra or lrc
+--tags-from none usage/f.txt|--tags-from takes auto, html, bbs or brackets
+--tags-to auto usage/f.txt|--tags-to takes none, html, bbs or brackets
+--exists maybe usage/f.txt|--exists takes ask, overwrite, skip or rename
+EOF
+for args in "--format-from auto" "--format-from kra" "--format-from lrc" "--format-to plain" \
+            "--format-to=kra" "--format-to lrc" "--tags-from auto" "--tags-from html" \
+            "--tags-from bbs" "--tags-from=brackets" "--tags-to none" "--tags-to html" \
+            "--tags-to bbs" "--tags-to brackets" "--exists skip"; do
+  # shellcheck disable=SC2086
+  expect_status 0 "$cli" -q --exists overwrite $args -d usage/words usage/f.txt
+done
 
 # One file, default options: Shift-JIS to GBK beside the source.
 mkdir one && printf '%s\r\n' "$sjis_nihongo" >one/song.lrc

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/core/pipeline.h"
+#include "converter/core/batch.h"
 
 namespace {
 std::size_t g_fail_from = 0;  // 0: every allocation is served

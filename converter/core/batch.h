@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "converter/core/batch_progress.h"
 #include "converter/core/naming.h"
+#include "converter/core/save_question.h"
 #include "converter/core/settings.h"
 #include "converter/core/status_log.h"
+#include "converter/core/step_result.h"
 
 namespace quenlite {
 
@@ -32,36 +35,6 @@ enum class SaveOutcome : int {
 
 // The status line of an outcome, with its two leading blanks.
 std::u16string_view SaveOutcomeLine(SaveOutcome outcome);
-
-// What the Save dialog settles for a destination that exists.
-enum class SaveChoice : int { Overwrite, Skip, Rename };
-
-struct SaveAnswer {
-  SaveChoice choice = SaveChoice::Skip;
-  // "To All": apply this choice to every later existing destination of the batch without
-  // asking. Only Overwrite and Skip can be chosen for all; it is ignored with Rename.
-  bool to_all = false;
-  // With Rename: the new full path. With Overwrite: empty to overwrite the pending path, or a
-  // new path whose existing file the user agreed to overwrite.
-  std::u16string new_path;
-};
-
-// Asks what to do with a destination that exists. The window shows its Save dialog; the
-// command-line program answers from its option or asks on the terminal.
-class SaveQuestion {
- public:
-  virtual ~SaveQuestion() = default;
-  virtual SaveAnswer AskExisting(std::u16string_view pending_path) = 0;
-};
-
-// Follows a batch: the number of files found by the counting pass, then one call per file
-// before it is read (processed counts from 1).
-class BatchProgress {
- public:
-  virtual ~BatchProgress() = default;
-  virtual void OnCounted(int total) = 0;
-  virtual void OnFileStarted(int processed) = 0;
-};
 
 // What a batch did, for callers that need a verdict (the command-line program's exit status).
 struct BatchSummary {
@@ -108,6 +81,10 @@ class Batch {
   // holds that step's line.
   bool ProcessSteps(const std::u16string& path, std::u16string_view name,
                     std::u16string_view folder, std::u16string_view& failure);
+  // Takes a text step's result: on failure keeps its reason and gives false; otherwise logs
+  // the step's line for the outcome and makes its text, cut at a zero character, the text.
+  bool TakeStepResult(StepResult& result, std::u16string_view succeeded,
+                      std::u16string_view bypassed, std::u16string& text);
   // Writes a file that did not exist at fs_path; false with lost_race when something appeared
   // there meanwhile.
   bool WriteNew(const std::string& fs_path, std::string_view bytes, SaveOutcome& outcome,

@@ -1,4 +1,4 @@
-#include "converter/core/pipeline.h"
+#include "converter/core/batch.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "converter/core/pipeline.h"
+#include "converter/core/batch.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -43,6 +43,21 @@ void MakeFolderChain(const std::string& folder) {
 }
 
 // Cuts a text at its first U+0000: the text handed from step to step ends there.
+TagConversionOptions TagOptionsOf(const Settings& settings) {
+  TagConversionOptions options;
+  options.source = settings.source_tag_type;
+  options.destination = settings.destination_tag_type;
+  options.add_br = settings.add_break_at_line_ends;
+  return options;
+}
+
+FormatConversionOptions FormatOptionsOf(const Settings& settings) {
+  FormatConversionOptions options;
+  options.source = settings.source_format;
+  options.destination = settings.destination_format;
+  return options;
+}
+
 void CutAtNul(std::u16string& text) {
   const std::size_t end = text.find(u'\0');
   if (end != std::u16string::npos) text.resize(end);
@@ -321,49 +336,32 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
     failure = u"  apply advanced options: failed.";
     if (!locale_) locale_ = MappingLocale::FromUser(common::AnsiCodePage());
     StepResult result = ApplyAdvancedOptions(std::move(text), settings_.advanced, *locale_);
-    if (result.outcome == StepOutcome::Failed) {
-      failure_reason_ = std::move(result.reason);
+    if (!TakeStepResult(result, u"  apply advanced options: succeeded.",
+                        u"  apply advanced options: succeeded.", text)) {
       return false;
     }
-    log_.LogStatus(u"  apply advanced options: succeeded.");
-    text = std::move(result.text);
-    CutAtNul(text);
   }
 
   if (settings_.tag_type_conversion) {
     failure = u"  convert tags: failed.";
-    TagConversionOptions options;
-    options.source = settings_.source_tag_type;
-    options.destination = settings_.destination_tag_type;
-    options.add_br = settings_.add_break_at_line_ends;
-    StepResult result = ConvertTags(std::move(text), options, log_);
-    if (result.outcome == StepOutcome::Failed) {
-      failure_reason_ = std::move(result.reason);
+    StepResult result = ConvertTags(std::move(text), TagOptionsOf(settings_), log_);
+    if (!TakeStepResult(result, u"  convert tags: succeeded.", u"  convert tags: bypassed.",
+                        text)) {
       return false;
     }
-    log_.LogStatus(result.outcome == StepOutcome::Bypassed ? u"  convert tags: bypassed."
-                                                           : u"  convert tags: succeeded.");
-    text = std::move(result.text);
-    CutAtNul(text);
   }
 
   if (settings_.format_conversion) {
     failure = u"  convert format: failed.";
-    FormatConversionOptions options;
-    options.source = settings_.source_format;
-    options.destination = settings_.destination_format;
+    const FormatConversionOptions options = FormatOptionsOf(settings_);
     StepResult result = ConvertFormat(std::move(text), options, log_);
-    if (result.outcome == StepOutcome::Failed) {
-      failure_reason_ = std::move(result.reason);
+    if (!TakeStepResult(result, u"  convert format: succeeded.", u"  convert format: bypassed.",
+                        text)) {
       return false;
     }
-    log_.LogStatus(result.outcome == StepOutcome::Bypassed ? u"  convert format: bypassed."
-                                                           : u"  convert format: succeeded.");
     if (result.dropped > 0) {
       log_.LogStatus(DroppedTimeTagsLine(options.destination, result.dropped));
     }
-    text = std::move(result.text);
-    CutAtNul(text);
   }
 
   failure = u"  encode from unicode: failed.";
@@ -398,6 +396,18 @@ bool Batch::ProcessSteps(const std::u16string& path, std::u16string_view name,
   }
   log_.LogStatus(SaveOutcomeLine(outcome));
   if (!save_note_.empty()) log_.LogStatus(u"    " + save_note_);
+  return true;
+}
+
+bool Batch::TakeStepResult(StepResult& result, std::u16string_view succeeded,
+                           std::u16string_view bypassed, std::u16string& text) {
+  if (result.outcome == StepOutcome::Failed) {
+    failure_reason_ = std::move(result.reason);
+    return false;
+  }
+  log_.LogStatus(result.outcome == StepOutcome::Bypassed ? bypassed : succeeded);
+  text = std::move(result.text);
+  CutAtNul(text);
   return true;
 }
 
