@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "common/qt/dialog_place.h"
-#include "editor/app/main_window.h"
+#include "editor/app/text_window.h"
+#include "editor/app/window_host.h"
+#include "editor/core/document.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
 
@@ -45,8 +47,8 @@ bool FindInText(TextWindow& text, const QString& what, const FindOptions& option
 
 // --- Advanced Find ----------------------------------------------------------------------------
 
-FindDialog::FindDialog(MainWindow& window, FindOptions& options, common::RememberedPlace& place)
-    : QDialog(&window), window_(window), options_(options), place_(place) {
+FindDialog::FindDialog(WindowHost& window, FindOptions& options, common::RememberedPlace& place)
+    : QDialog(window.host_widget()), window_(window), options_(options), place_(place) {
   setWindowTitle(QStringLiteral("Advanced Find"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
@@ -137,7 +139,7 @@ FindDialog::FindDialog(MainWindow& window, FindOptions& options, common::Remembe
 
   Refresh();
   adjustSize();
-  common::qt::PlaceDialog(place_, this, &window_);
+  common::qt::PlaceDialog(place_, this, window_.host_widget());
 }
 
 void FindDialog::Refresh() {
@@ -253,7 +255,7 @@ void FindDialog::AnnotateAll() {
   TextWindow& text = *window_.text_window();
   text.PutCaret(0);
   const std::u16string reading = FromQString(Reading());
-  RubyHistory::Group step(window_.history());  // every annotation of one Ruby All is one step
+  RubyHistory::Group step(window_.document().history());  // every annotation of one Ruby All is one step
   while (Search(false)) {
     // Occurrences over an existing entry, or that the list refuses, are skipped.
     window_.AnnotateRange(text.SelectionStart(), text.SelectionEnd(), reading);
@@ -270,8 +272,8 @@ void FindDialog::done(int result) {
 
 // --- Go To ------------------------------------------------------------------------------------
 
-GoToDialog::GoToDialog(MainWindow& window, common::RememberedPlace& place)
-    : QDialog(&window), window_(window), place_(place) {
+GoToDialog::GoToDialog(WindowHost& window, common::RememberedPlace& place)
+    : QDialog(window.host_widget()), window_(window), place_(place) {
   setWindowTitle(QStringLiteral("Go To"));
   line_ = new QLineEdit(QString::number(window.current_line() + 1), this);
   ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -291,7 +293,7 @@ GoToDialog::GoToDialog(MainWindow& window, common::RememberedPlace& place)
   connect(ok_, &QPushButton::clicked, this, &GoToDialog::Go);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   adjustSize();
-  common::qt::PlaceDialog(place_, this, &window_);
+  common::qt::PlaceDialog(place_, this, window_.host_widget());
 }
 
 void GoToDialog::Go() {

@@ -15,7 +15,7 @@ class QRadioButton;
 
 namespace orvi {
 
-class MainWindow;
+class WindowHost;
 class TextWindow;
 
 // The search options, kept for the whole run (the dialog may be closed and reopened).
@@ -39,7 +39,7 @@ class FindDialog : public QDialog {
   static constexpr int kMaxBase = 30;     // longest run Ruby annotates
   static constexpr int kMaxReading = 62;  // longest reading a found run gets
 
-  FindDialog(MainWindow& window, FindOptions& options, common::RememberedPlace& place);
+  FindDialog(WindowHost& window, FindOptions& options, common::RememberedPlace& place);
 
   QLineEdit* find_what() const { return find_; }
   QLineEdit* replace_with() const { return replace_; }
@@ -73,7 +73,7 @@ class FindDialog : public QDialog {
   // The reading a found run gets: the second field when it has 1 to 62 characters.
   QString Reading() const;
 
-  MainWindow& window_;
+  WindowHost& window_;
   FindOptions& options_;
   common::RememberedPlace& place_;
   bool enable_replace_on_ = false;
@@ -97,7 +97,7 @@ class FindDialog : public QDialog {
 class GoToDialog : public QDialog {
   Q_OBJECT
  public:
-  GoToDialog(MainWindow& window, common::RememberedPlace& place);
+  GoToDialog(WindowHost& window, common::RememberedPlace& place);
 
   QLineEdit* line_edit() const { return line_; }
   QPushButton* ok_button() const { return ok_; }
@@ -108,7 +108,7 @@ class GoToDialog : public QDialog {
  private:
   void Go();
 
-  MainWindow& window_;
+  WindowHost& window_;
   common::RememberedPlace& place_;
   QLineEdit* line_ = nullptr;
   QPushButton* ok_ = nullptr;
