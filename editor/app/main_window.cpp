@@ -1,7 +1,6 @@
 #include "editor/app/main_window.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 #include "common/qt/version_history_dialog.h"
 #include "editor/app/annotation_marks.h"
 #include "editor/app/client_area.h"
+#include "editor/app/editor_menus.h"
 #include "editor/app/export_dialog.h"
 #include "editor/app/external_editor.h"
 #include "editor/app/file_commands.h"
@@ -145,111 +145,15 @@ QAction* MainWindow::AddItem(QMenu* menu, Command command, const QString& text, 
 }
 
 void MainWindow::BuildMenus() {
-  using K = QKeySequence;
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  AddItem(file, Command::New, QStringLiteral("New"), false, {K(Qt::CTRL | Qt::Key_N)});
-  AddItem(file, Command::Open, QStringLiteral("Open..."), false, {K(Qt::CTRL | Qt::Key_O)});
-  AddItem(file, Command::Save, QStringLiteral("Save"), false, {K(Qt::CTRL | Qt::Key_S)});
-  AddItem(file, Command::SaveAs, QStringLiteral("Save As..."));
-  file->addSeparator();
-  QMenu* import = file->addMenu(QStringLiteral("Import"));
-  AddItem(import, Command::ImportFromFile, QStringLiteral("From File..."));
-  AddItem(import, Command::ImportFromClipboard, QStringLiteral("From Clipboard"));
-  import->addSeparator();
-  AddItem(import, Command::AutoDetect, QStringLiteral("Auto Detect"), true)->setChecked(true);
-  AddItem(file, Command::Export, QStringLiteral("Export..."), false, {K(Qt::CTRL | Qt::Key_E)});
-  file->addSeparator();
-  AddItem(file, Command::Exit, QStringLiteral("Exit"));
-
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  // Undo and Redo of the annotations, in Ruby Mode; outside it the keys are the text
-  // window's own, since the items are greyed there.
-  AddItem(edit, Command::Undo, QStringLiteral("Undo\tCtrl+Z"), false,
-          {K(Qt::CTRL | Qt::Key_Z)});
-  AddItem(edit, Command::Redo, QStringLiteral("Redo\tCtrl+Y"), false,
-          {K(Qt::CTRL | Qt::Key_Y)});
-  edit->addSeparator();
-  // The text window handles these keys itself; the menu only shows them.
-  AddItem(edit, Command::Copy, QStringLiteral("Copy\tCtrl+C"));
-  AddItem(edit, Command::Paste, QStringLiteral("Paste\tCtrl+V"));
-  AddItem(edit, Command::Cut, QStringLiteral("Cut\tCtrl+X"));
-  edit->addSeparator();
-  AddItem(edit, Command::MultipleSelect, QStringLiteral("Multiple Select"), true);
-  AddItem(edit, Command::BatchFill, QStringLiteral("Batch Fill"));
-  edit->addSeparator();
-  AddItem(edit, Command::RubyMode, QStringLiteral("Ruby Mode"), true, {K(Qt::CTRL | Qt::Key_R)});
-  AddItem(edit, Command::CtrlLock, QStringLiteral("CTRL Lock"), true);
-  AddItem(edit, Command::ExternalEditor, QStringLiteral("External Editor"));
-
-  QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
-  AddItem(search, Command::AdvFind, QStringLiteral("Adv Find..."), false,
-          {K(Qt::CTRL | Qt::Key_F)});
-  AddItem(search, Command::FindNext, QStringLiteral("Find Next"), false, {K(Qt::Key_F3)});
-  AddItem(search, Command::GoTo, QStringLiteral("Go To..."), false, {K(Qt::CTRL | Qt::Key_G)});
-
-  QMenu* phonic = menuBar()->addMenu(QStringLiteral("&Phonic"));
-  AddItem(phonic, Command::Notate, QStringLiteral("Notate"));
-  QMenu* scope = phonic->addMenu(QStringLiteral("Scope"));
-  auto* scopes = new QActionGroup(this);
-  scopes->addAction(AddItem(scope, Command::ScopeFullText, QStringLiteral("Full Text"), true));
-  scopes->addAction(AddItem(scope, Command::ScopeSelected, QStringLiteral("Selected"), true));
-  action(Command::ScopeFullText)->setChecked(true);
-  QMenu* mode = phonic->addMenu(QStringLiteral("Mode"));
-  auto* modes = new QActionGroup(this);
-  modes->addAction(AddItem(mode, Command::ModeAuto, QStringLiteral("Auto"), true));
-  modes->addAction(AddItem(mode, Command::ModeSemiAuto, QStringLiteral("Semi-auto"), true));
-  modes->addAction(AddItem(mode, Command::ModeManual, QStringLiteral("Manual"), true));
-  action(Command::ModeAuto)->setChecked(true);
-  phonic->addSeparator();
-  AddItem(phonic, Command::AutoHint, QStringLiteral("Auto Hint"), true)->setChecked(true);
-
-  QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
-  AddItem(format, Command::Font, QStringLiteral("Font..."));
-  AddItem(format, Command::Encoding, QStringLiteral("Encoding..."))->setEnabled(false);
-
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-  AddItem(view, Command::Verify, QStringLiteral("Verify"));
-  AddItem(view, Command::RubyTable, QStringLiteral("Ruby Table"), true,
-          {K(Qt::CTRL | Qt::Key_T)});
-  AddItem(view, Command::StatusBar, QStringLiteral("Status Bar"), true);
-  AddItem(view, Command::AlwaysOnTop, QStringLiteral("Always On Top"), true);
-  AddItem(view, Command::ReadingsAboveText, QStringLiteral("Readings Above Text"), true)
-      ->setChecked(readings_shown_);
-
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  AddItem(help, Command::OnlineManual, QStringLiteral("Online Manual"));
-  AddItem(help, Command::VersionHistory, QStringLiteral("Version History..."));
-  help->addSeparator();
-  AddItem(help, Command::About, QStringLiteral("About..."));
-
-  // Stands in for the main menu bar while the Verify pane is shown.
-  verification_menu_ = menuBar()->addMenu(QStringLiteral("Verification"));
-  AddItem(verification_menu_, Command::VerifyEnd, QStringLiteral("End"));
-  verification_menu_->menuAction()->setVisible(false);
-
-  AddItem(nullptr, Command::DeleteAnnotation, QString(), false,
-          {K(Qt::CTRL | Qt::Key_D), K(Qt::Key_F9)});
-  AddItem(nullptr, Command::PronounceAnnotation, QString(), false,
-          {K(Qt::CTRL | Qt::Key_P), K(Qt::Key_F4)});
-
-  text_menu_ = new QMenu(QStringLiteral("Text Window Menu"), this);
-  AddItem(text_menu_, Command::TextUndo, QStringLiteral("Undo"));
-  text_menu_->addSeparator();
-  AddItem(text_menu_, Command::TextCut, QStringLiteral("Cut"));
-  AddItem(text_menu_, Command::TextCopy, QStringLiteral("Copy"));
-  AddItem(text_menu_, Command::TextPaste, QStringLiteral("Paste"));
-  text_menu_->addSeparator();
-  AddItem(text_menu_, Command::TextSelectAll, QStringLiteral("Select All"));
-  text_menu_->addSeparator();
-  AddItem(text_menu_, Command::TextDelete, QStringLiteral("Delete"));
-  // "Pronunce..." names the Pronunce dialog as users know it; the spelling is kept on purpose.
-  AddItem(text_menu_, Command::TextPronunce, QStringLiteral("Pronunce..."));
-
-  list_menu_ = new QMenu(QStringLiteral("List Window Menu"), this);
-  AddItem(list_menu_, Command::ListDelete, QStringLiteral("Delete"));
-  AddItem(list_menu_, Command::ListClear, QStringLiteral("Clear"));
-  list_menu_->addSeparator();
-  AddItem(list_menu_, Command::ListPronunce, QStringLiteral("Pronunce..."));
+  const EditorMenus menus = BuildEditorMenus(
+      *menuBar(), *this,
+      [this](QMenu* menu, Command command, const QString& text, bool checkable,
+             const QList<QKeySequence>& keys) {
+        return AddItem(menu, command, text, checkable, keys);
+      });
+  text_menu_ = menus.text;
+  list_menu_ = menus.list;
+  verification_menu_ = menus.verification;
 }
 
 QAction* MainWindow::action(Command command) const {
