@@ -528,18 +528,24 @@ void MainWindow::OpenGoTo() {
 
 // --- Ruby Mode switch -------------------------------------------------------------------------
 
-void MainWindow::SwitchRubyModeOn() {
-  DropRawBytes();
-  action(Command::RubyMode)->setChecked(true);
-  action(Command::RubyMode)->setEnabled(false);
-  action(Command::Paste)->setEnabled(false);
-  action(Command::Cut)->setEnabled(false);
+void MainWindow::SetRubyModeItems(bool on) {
+  action(Command::RubyMode)->setChecked(on);
+  action(Command::RubyMode)->setEnabled(!on);
+  action(Command::Paste)->setEnabled(!on);
+  action(Command::Cut)->setEnabled(!on);
   for (Command c : {Command::MultipleSelect, Command::BatchFill, Command::CtrlLock,
                     Command::ExternalEditor, Command::AutoHint, Command::Verify,
                     Command::RubyTable}) {
-    action(c)->setEnabled(true);
+    action(c)->setEnabled(on);
   }
-  ruby_mode_ = true;
+  ruby_mode_ = on;
+  document_.history().Reset();
+  RefreshUndoItems();
+}
+
+void MainWindow::SwitchRubyModeOn() {
+  DropRawBytes();
+  SetRubyModeItems(true);
   // The text cannot change: the pane's input filter lets through only keys that move the
   // caret or copy, and refuses input methods, drops and middle-button pastes. The window stays
   // editable in form so that the caret keeps showing for keyboard selections. Marks are not
@@ -548,25 +554,12 @@ void MainWindow::SwitchRubyModeOn() {
   text_->setAttribute(Qt::WA_InputMethodEnabled, false);
   text_->setAcceptDrops(false);
   if (!table_shown_) ToggleRubyTable();
-  document_.history().Reset();
-  RefreshUndoItems();
   ApplyReadingRoom();
   if (find_dialog_) find_dialog_->Refresh();
 }
 
 void MainWindow::SwitchRubyModeOff() {
-  action(Command::RubyMode)->setChecked(false);
-  action(Command::RubyMode)->setEnabled(true);
-  action(Command::Paste)->setEnabled(true);
-  action(Command::Cut)->setEnabled(true);
-  for (Command c : {Command::MultipleSelect, Command::BatchFill, Command::CtrlLock,
-                    Command::ExternalEditor, Command::AutoHint, Command::Verify,
-                    Command::RubyTable}) {
-    action(c)->setEnabled(false);
-  }
-  ruby_mode_ = false;
-  document_.history().Reset();
-  RefreshUndoItems();
+  SetRubyModeItems(false);
   // The room for readings goes while the text's undo is still off, so that it is no edit.
   ApplyReadingRoom();
   text_->setAttribute(Qt::WA_InputMethodEnabled, true);

@@ -150,6 +150,8 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   // Toggles an option and its menu item's check mark.
   void Toggle(Command command, bool& option);
 
+  // The menu items that Ruby Mode enables or greys, and the history, which starts afresh.
+  void SetRubyModeItems(bool on);
   void NewDocument();
   void ToggleStatusBar();
   void ToggleRubyTable();

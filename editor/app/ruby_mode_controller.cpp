@@ -78,31 +78,51 @@ bool RubyModeController::IsFileDrop(QEvent* event) {
   return !urls.isEmpty() && urls.first().isLocalFile();
 }
 
-bool RubyModeController::PaneEvent(QEvent* event) {
-  // An annotation, or the readings given after a double click, are one step of the history.
+bool RubyModeController::PaneInput(QEvent* event, bool verify) {
+  // An annotation, the readings given after a double click, or the readings given or entries
+  // deleted by one action in the Verify pane are one step of the history.
   Document::Step step(document_.history());
-  const bool ruby_mode = host_.ruby_mode();
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       return ShortcutWins(event);
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
+    case QEvent::KeyRelease:
       host_.RefreshCaret();
-      if (!ruby_mode) return false;
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Shift) {
-        // Releasing Shift after a keyboard selection is an annotation attempt, as if the
-        // mouse button had been released with Ctrl held.
-        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
-          MakeCurrentAtCaret();
-          AnnotationAttempt();
-        }
-        return false;
-      }
-      const RubyModeKey verdict = ClassifyRubyModeKey(*key);
-      if (verdict.makes_current) MakeCurrentAtCaret();
-      return verdict.refused;
+      // The Verify pane exists only in Ruby Mode.
+      if (!verify && !host_.ruby_mode()) return false;
+      return KeyInRubyMode(static_cast<QKeyEvent*>(event), verify);
+    default:
+      return verify ? VerifyPaneInput(event) : TextPaneInput(event);
+  }
+}
+
+bool RubyModeController::KeyInRubyMode(QKeyEvent* key, bool verify) {
+  const bool released = key->type() == QEvent::KeyRelease;
+  if (key->key() == Qt::Key_Shift) {
+    if (verify) {
+      if (released) MakeCurrentAtVerifyCaret();
+    } else if (released && !key->isAutoRepeat()) {
+      // Releasing Shift after a keyboard selection is an annotation attempt, as if the
+      // mouse button had been released with Ctrl held.
+      MakeCurrentAtCaret();
+      AnnotationAttempt();
     }
+    return false;
+  }
+  const RubyModeKey verdict = ClassifyRubyModeKey(*key);
+  if (verdict.makes_current) {
+    if (verify) {
+      MakeCurrentAtVerifyCaret();
+    } else {
+      MakeCurrentAtCaret();
+    }
+  }
+  return verdict.refused;
+}
+
+bool RubyModeController::TextPaneInput(QEvent* event) {
+  const bool ruby_mode = host_.ruby_mode();
+  switch (event->type()) {
     case QEvent::InputMethod:
       return ruby_mode;
     case QEvent::DragEnter:
@@ -156,24 +176,9 @@ bool RubyModeController::PaneEvent(QEvent* event) {
   }
 }
 
-bool RubyModeController::VerifyPaneEvent(QEvent* event) {
-  // The readings given or the entries deleted from this pane by one action are one step.
-  Document::Step step(document_.history());
+bool RubyModeController::VerifyPaneInput(QEvent* event) {
+  // The pane's text never changes by hand.
   switch (event->type()) {
-    case QEvent::ShortcutOverride:
-      return ShortcutWins(event);
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-      host_.RefreshCaret();
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Shift) {
-        if (event->type() == QEvent::KeyRelease) MakeCurrentAtVerifyCaret();
-        return false;
-      }
-      const RubyModeKey verdict = ClassifyRubyModeKey(*key);
-      if (verdict.makes_current) MakeCurrentAtVerifyCaret();
-      return verdict.refused;
-    }
     case QEvent::InputMethod:
     case QEvent::DragEnter:
     case QEvent::DragMove:

@@ -24,11 +24,11 @@ struct RubyEntry;
 
 // The user's choices that steer Ruby Mode.
 struct RubyModeOptions {
+  NotationScope notation_scope = NotationScope::FullText;
+  NotationMode notation_mode = NotationMode::Auto;
   bool multiple_select = false;
   bool ctrl_lock = false;
   bool auto_hint = true;
-  NotationScope notation_scope = NotationScope::FullText;
-  NotationMode notation_mode = NotationMode::Auto;
 };
 
 class RubyModeController : public PaneEventHandler, public NotationView {
@@ -39,11 +39,11 @@ class RubyModeController : public PaneEventHandler, public NotationView {
                      RubyModeOptions& options, QMenu& text_menu, QMenu& list_menu);
 
   // The text window's input in and out of Ruby Mode (PaneEventHandler).
-  bool PaneEvent(QEvent* event) override;
+  bool PaneEvent(QEvent* event) override { return PaneInput(event, false); }
   // In Ruby Mode the selection goes out as plain text and as HTML with its readings.
   QMimeData* SelectionMimeData() override;
   // The Verify pane's input.
-  bool VerifyPaneEvent(QEvent* event);
+  bool VerifyPaneEvent(QEvent* event) { return PaneInput(event, true); }
 
   // The entry under the caret becomes current (and its row selected); none: no current one.
   RubyEntry* MakeCurrentAtCaret();
@@ -86,6 +86,11 @@ class RubyModeController : public PaneEventHandler, public NotationView {
     bool refused;
   };
   static RubyModeKey ClassifyRubyModeKey(const QKeyEvent& key);
+  // The input of either pane; each is one step of the history.
+  bool PaneInput(QEvent* event, bool verify);
+  bool KeyInRubyMode(QKeyEvent* key, bool verify);
+  bool TextPaneInput(QEvent* event);
+  bool VerifyPaneInput(QEvent* event);
   bool ShortcutWins(QEvent* event);
   bool AnnotationAttempt();
   void ShowTextPopup(const QPoint& screen_point, bool verify_pane);
