@@ -184,11 +184,15 @@ void MainWindow::Dispatch(Command command) {
       files_->ToggleAutoDetect();
       action(command)->setChecked(files_->auto_detect());
       break;
-    case Command::Copy: text_->copy(); break;
+    // The Edit menu's and the pop-up's items do the same.
+    case Command::Copy:
+    case Command::TextCopy: text_->copy(); break;
     case Command::Paste:
+    case Command::TextPaste:
       if (!ruby_mode_) text_->paste();
       break;
     case Command::Cut:
+    case Command::TextCut:
       if (!ruby_mode_) text_->cut();
       break;
     case Command::MultipleSelect: Toggle(command, options_.multiple_select); break;
@@ -232,13 +236,6 @@ void MainWindow::Dispatch(Command command) {
       break;
     case Command::TextUndo:
       if (!ruby_mode_) text_->undo();
-      break;
-    case Command::TextCut:
-      if (!ruby_mode_) text_->cut();
-      break;
-    case Command::TextCopy: text_->copy(); break;
-    case Command::TextPaste:
-      if (!ruby_mode_) text_->paste();
       break;
     case Command::TextSelectAll: text_->selectAll(); break;
     case Command::TextDelete: controller_->DeleteInSelection(); break;

@@ -356,7 +356,8 @@ void RubyModeController::DeleteInSelection() {
   if (any) text_.PutCaret(b);
 }
 
-void RubyModeController::PronounceInVerifySelection() {
+void RubyModeController::WalkVerifySelection(
+    const std::function<std::optional<std::int32_t>(RubyEntry&)>& act) {
   VerifyPane* verify = host_.verify_pane();
   if (!verify) return;
   const std::int32_t a = verify->SelectionStart();
@@ -373,40 +374,31 @@ void RubyModeController::PronounceInVerifySelection() {
     verify->PutCaret(span.end);
     MakeCurrentAtVerifyCaret();
     last = entry;
+    // The selection's end moves with the text the entry leaves in the pane.
     std::int32_t length = span.end - span.start;
-    if (Repronounce(*entry, verify, ReadingSource::Pronunce)) {
+    if (const std::optional<std::int32_t> now = act(*entry)) {
       any = true;
-      const auto now = static_cast<std::int32_t>(entry->reading.size());
-      b += now - length;
-      length = now;
+      b += *now - length;
+      length = *now;
     }
     p = span.start + length;
   }
   if (any) verify->PutCaret(b);
 }
 
+void RubyModeController::PronounceInVerifySelection() {
+  WalkVerifySelection([this](RubyEntry& entry) -> std::optional<std::int32_t> {
+    if (!Repronounce(entry, host_.verify_pane(), ReadingSource::Pronunce)) return std::nullopt;
+    return static_cast<std::int32_t>(entry.reading.size());
+  });
+}
+
 void RubyModeController::DeleteInVerifySelection() {
-  VerifyPane* verify = host_.verify_pane();
-  if (!verify) return;
-  const std::int32_t a = verify->SelectionStart();
-  std::int32_t b = verify->SelectionEnd();
-  bool any = false;
-  for (std::int32_t p = a; p <= b;) {
-    RubyEntry* entry = document_.list().FindAtVerifyOffset(p);
-    VerifySpan span;
-    if (!entry || !document_.list().VerifyRange(*entry, span)) {
-      ++p;
-      continue;
-    }
-    verify->PutCaret(span.end);
-    MakeCurrentAtVerifyCaret();
-    const auto base = static_cast<std::int32_t>(entry->base.size());
-    b += base - (span.end - span.start);
-    document_.DeleteEntry(entry->id);
-    any = true;
-    p = span.start + base;
-  }
-  if (any) verify->PutCaret(b);
+  WalkVerifySelection([this](RubyEntry& entry) -> std::optional<std::int32_t> {
+    const auto base = static_cast<std::int32_t>(entry.base.size());
+    document_.DeleteEntry(entry.id);
+    return base;
+  });
 }
 
 // --- the Ruby Table -----------------------------------------------------------------------------

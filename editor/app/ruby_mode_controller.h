@@ -6,6 +6,8 @@
 
 #include <QPoint>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "editor/app/pronouncer.h"
 #include "editor/app/text_window.h"
@@ -95,6 +97,9 @@ class RubyModeController : public PaneEventHandler, public NotationView {
   bool AnnotationAttempt();
   void ShowTextPopup(const QPoint& screen_point, bool verify_pane);
   RubyEntry* MakeCurrent(RubyEntry* entry);
+  // Walks the entries in the Verify pane's selection, each made current with the caret after
+  // it; `act` answers the entry's length in the pane afterwards, none when it did nothing.
+  void WalkVerifySelection(const std::function<std::optional<std::int32_t>(RubyEntry&)>& act);
   // Asks for the entry's reading again and commits the answer; false when none was given.
   bool Repronounce(RubyEntry& entry, QWidget* owner, ReadingSource source);
 
