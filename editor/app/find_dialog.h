@@ -1,7 +1,6 @@
 #pragma once
 
-// Search > Adv Find... (finding, replacing and, in Ruby Mode, annotating what is found) and
-// Go To....
+// Search > Adv Find...: finding, replacing and, in Ruby Mode, annotating what is found.
 
 #include <QDialog>
 
@@ -90,28 +89,6 @@ class FindDialog : public QDialog {
   QPushButton* find_next_ = nullptr;
   QPushButton* replace_one_ = nullptr;
   QPushButton* replace_all_ = nullptr;
-  QPushButton* cancel_ = nullptr;
-};
-
-// "Go To": moves the caret to the start of a line.
-class GoToDialog : public QDialog {
-  Q_OBJECT
- public:
-  GoToDialog(WindowHost& window, common::RememberedPlace& place);
-
-  QLineEdit* line_edit() const { return line_; }
-  QPushButton* ok_button() const { return ok_; }
-  QPushButton* cancel_button() const { return cancel_; }
-
-  void done(int result) override;
-
- private:
-  void Go();
-
-  WindowHost& window_;
-  common::RememberedPlace& place_;
-  QLineEdit* line_ = nullptr;
-  QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "editor/app/export_dialog.h"
 #include "editor/app/external_editor.h"
 #include "editor/app/file_commands.h"
+#include "editor/app/go_to_dialog.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/reading_overlay.h"
 #include "editor/app/ruby_table.h"

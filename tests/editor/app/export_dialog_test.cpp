@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "editor/app/export_dialog.h"
+#include "editor/app/select_font_dialog.h"
 #include "editor/app/main_window.h"
 #include "editor/app/qt_text.h"
 #include "fakes.h"

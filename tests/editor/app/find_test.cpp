@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "editor/app/find_dialog.h"
+#include "editor/app/go_to_dialog.h"
 #include "editor/app/main_window.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/ruby_table.h"
