@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/qt/dialog_place.h"
+#include "editor/app/ok_cancel_row.h"
 #include "editor/app/prompter.h"
 #include "editor/app/text_window.h"
 #include "editor/app/window_host.h"
@@ -19,16 +20,10 @@ GoToDialog::GoToDialog(WindowHost& window, common::RememberedPlace& place)
     : QDialog(window.host_widget()), window_(window), place_(place) {
   setWindowTitle(QStringLiteral("Go To"));
   line_ = new QLineEdit(QString::number(window.current_line() + 1), this);
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-  ok_->setDefault(true);
+  QHBoxLayout* buttons = OkCancelRow(this, ok_, cancel_);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Line Number:"), this));
   row->addWidget(line_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addLayout(buttons);

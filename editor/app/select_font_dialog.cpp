@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/qt/dialog_place.h"
+#include "editor/app/ok_cancel_row.h"
 
 namespace orvi {
 
@@ -26,13 +27,7 @@ SelectFontDialog::SelectFontDialog(QWidget* owner, QWidget* placement_owner,
   setWindowTitle(QStringLiteral("Select Font"));
   list_ = new QListWidget(this);
   list_->addItems(JapaneseFamilies());
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-  ok_->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
+  QHBoxLayout* buttons = OkCancelRow(this, ok_, cancel_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_);
   layout->addLayout(buttons);
