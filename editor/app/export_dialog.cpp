@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "common/file_io.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
+#include "editor/app/select_font_dialog.h"
 #include "editor/core/export_generator.h"
 
 namespace orvi {
@@ -77,53 +77,6 @@ QIcon SwatchIcon(const QColor& colour) {
 QColor ColourOf(const ColourEntry& e) { return QColor(e.red, e.green, e.blue); }
 
 }  // namespace
-
-// --- Select Font --------------------------------------------------------------------------------
-
-QStringList SelectFontDialog::JapaneseFamilies() {
-  QStringList families;
-  for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
-    if (!family.startsWith(u'@')) families << family;
-  }
-  families.sort();
-  families.removeDuplicates();
-  return families;
-}
-
-SelectFontDialog::SelectFontDialog(QWidget* owner, QWidget* placement_owner,
-                                   common::RememberedPlace& place)
-    : QDialog(owner), place_(place) {
-  setWindowTitle(QStringLiteral("Select Font"));
-  list_ = new QListWidget(this);
-  list_->addItems(JapaneseFamilies());
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-  ok_->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(list_);
-  layout->addLayout(buttons);
-  resize(260, 320);
-  connect(ok_, &QPushButton::clicked, this, [this] {
-    if (list_->currentItem() && list_->currentItem()->isSelected()) {
-      chosen_ = list_->currentItem()->text();
-      accept();
-    } else {
-      reject();
-    }
-  });
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(list_, &QListWidget::itemDoubleClicked, ok_, &QPushButton::click);
-  common::qt::PlaceDialog(place_, this, placement_owner);
-}
-
-void SelectFontDialog::done(int result) {
-  common::qt::RememberPlace(this, place_);
-  QDialog::done(result);
-}
 
 // --- writing the file ---------------------------------------------------------------------------
 

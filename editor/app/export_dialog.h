@@ -1,7 +1,6 @@
 #pragma once
 
-// File > Export...: the annotated text in a markup dialect with styles, and the Select Font
-// dialog its style panel opens.
+// File > Export...: the annotated text in a markup dialect with styles.
 
 #include <QDialog>
 #include <QStringList>
@@ -22,32 +21,6 @@ class QPushButton;
 namespace orvi {
 
 class Prompter;
-
-// "Select Font": the installed families that can show Japanese, sorted, without the
-// vertical-writing "@" names. OK with a name selected accepts it.
-class SelectFontDialog : public QDialog {
-  Q_OBJECT
- public:
-  SelectFontDialog(QWidget* owner, QWidget* placement_owner, common::RememberedPlace& place);
-
-  // The families offered: those that support Japanese, sorted, none starting with "@".
-  static QStringList JapaneseFamilies();
-
-  QListWidget* list() const { return list_; }
-  QPushButton* ok_button() const { return ok_; }
-  QPushButton* cancel_button() const { return cancel_; }
-  // The name chosen with OK; empty otherwise.
-  QString chosen() const { return chosen_; }
-
-  void done(int result) override;
-
- private:
-  QListWidget* list_ = nullptr;
-  QPushButton* ok_ = nullptr;
-  QPushButton* cancel_ = nullptr;
-  QString chosen_;
-  common::RememberedPlace& place_;
-};
 
 // What the Export dialog needs of the editor and keeps for the run.
 struct ExportContext {

@@ -1,5 +1,5 @@
-// Edit > External Editor: the document in the brackets dialect goes to a private temporary
-// file, the user's text editor changes it, and the text and annotations are read back from it.
+#include "editor/app/external_editor.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,10 +14,11 @@
 #include <string>
 
 #include "common/file_io.h"
-#include "editor/app/main_window.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
-#include "editor/app/ruby_table.h"
+#include "editor/app/text_window.h"
+#include "editor/app/window_host.h"
+#include "editor/core/document.h"
 #include "editor/core/markup_parser.h"
 
 namespace orvi {
@@ -63,13 +64,15 @@ std::u16string WithCrLf(std::u16string_view text) {
 
 }  // namespace
 
-void MainWindow::RunExternalEditor() {
-  if (!ruby_mode_) return;
+void ExternalEditor::Run() {
+  if (!host_.ruby_mode()) return;
+  Prompter* prompter = host_.prompter();
+  QWidget* window = host_.host_widget();
   // 1. A private file with an unpredictable name in the temporary folder, created exclusively.
   QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/Orvi XXXXXX.txt"));
   temp.setAutoRemove(false);
   if (!temp.open()) {
-    prompter_->Ask(this,
+    prompter->Ask(window,
                    QStringLiteral("The temporary file could not be created: %1")
                        .arg(temp.errorString()),
                    Prompter::Buttons::Ok, Prompter::Icon::Error);
@@ -78,7 +81,7 @@ void MainWindow::RunExternalEditor() {
   const QString path = temp.fileName();
 
   // 2, 3. The document in the brackets dialect, as UTF-16LE with its signature.
-  const std::u16string content = TextInBrackets();
+  const std::u16string content = text_in_brackets_();
   QByteArray bytes("\xFF\xFE", 2);
   bytes.reserve(2 + 2 * static_cast<qsizetype>(content.size()));
   for (char16_t c : content) {
@@ -89,7 +92,7 @@ void MainWindow::RunExternalEditor() {
   temp.close();
   if (!written) {
     QFile::remove(path);
-    prompter_->Ask(this, QStringLiteral("The temporary file could not be written."),
+    prompter->Ask(window, QStringLiteral("The temporary file could not be written."),
                    Prompter::Buttons::Ok, Prompter::Icon::Error);
     return;
   }
@@ -101,20 +104,20 @@ void MainWindow::RunExternalEditor() {
     QProcess editor;
     editor.setProcessChannelMode(QProcess::ForwardedChannels);
     QEventLoop wait;
-    connect(&editor, &QProcess::finished, &wait, &QEventLoop::quit);
-    connect(&editor, &QProcess::errorOccurred, &wait, [&wait, &editor] {
+    QObject::connect(&editor, &QProcess::finished, &wait, &QEventLoop::quit);
+    QObject::connect(&editor, &QProcess::errorOccurred, &wait, [&wait, &editor] {
       if (editor.state() == QProcess::NotRunning) wait.quit();
     });
     QElapsedTimer clock;
     clock.start();
     editor.start(command.front(), command.mid(1) << path);
     // The window takes no input while the editor has the document.
-    setEnabled(false);
+    window->setEnabled(false);
     if (editor.state() != QProcess::NotRunning) wait.exec();
-    setEnabled(true);
+    window->setEnabled(true);
     if (editor.error() == QProcess::FailedToStart) {
       QFile::remove(path);
-      prompter_->Ask(this,
+      prompter->Ask(window,
                      QStringLiteral("The text editor \"%1\" could not be started: %2")
                          .arg(command.join(u' '), editor.errorString()),
                      Prompter::Buttons::Ok, Prompter::Icon::Error);
@@ -124,7 +127,7 @@ void MainWindow::RunExternalEditor() {
   } else {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
       QFile::remove(path);
-      prompter_->Ask(this,
+      prompter->Ask(window,
                      QStringLiteral("No text editor could be started. Set VISUAL or EDITOR to "
                                     "the editor of your choice."),
                      Prompter::Buttons::Ok, Prompter::Icon::Error);
@@ -133,8 +136,8 @@ void MainWindow::RunExternalEditor() {
     ask_when_saved = true;
   }
   if (ask_when_saved) {
-    const Prompter::Answer answer = prompter_->Ask(
-        this,
+    const Prompter::Answer answer = prompter->Ask(
+        window,
         QStringLiteral("The text is open in your text editor:\n%1\n\n"
                        "Press OK when you have saved it there, or Cancel to keep the "
                        "document as it is.")
@@ -151,7 +154,7 @@ void MainWindow::RunExternalEditor() {
   if (!read_back) {
     // The established message for a file that cannot be read back, kept word for word on
     // purpose although nothing here is called CreateFile.
-    prompter_->Ask(this, QStringLiteral("CreateFile failed."), Prompter::Buttons::Ok,
+    prompter->Ask(window, QStringLiteral("CreateFile failed."), Prompter::Buttons::Ok,
                    Prompter::Icon::Error);
     return;
   }
@@ -174,7 +177,7 @@ void MainWindow::RunExternalEditor() {
     if (utf8.startsWith(QByteArrayLiteral("\xEF\xBB\xBF"))) utf8.remove(0, 3);
     const QString decoded = QString::fromUtf8(utf8);
     if (decoded.toUtf8() != utf8) {
-      prompter_->Ask(this,
+      prompter->Ask(window,
                      QStringLiteral("The edited text is neither UTF-16 nor UTF-8; the document "
                                     "was left as it was. The file is kept:\n%1")
                          .arg(path),
@@ -185,15 +188,14 @@ void MainWindow::RunExternalEditor() {
   }
   // The text and every entry are replaced as one step of the history, which keeps the text
   // from before: undo brings back the text and its readings together.
-  const std::u16string before = text_->WholeText();
-  RemoveHighlight();
+  const std::u16string before = host_.text_window()->WholeText();
+  Document& document = host_.document();
+  document.MakeCurrent(nullptr);
   // The table and the Verify pane are built afresh once the list is complete.
-  replaying_ = true;
-  list_.Clear();
-  const std::u16string plain = ParseBrackets(WithCrLf(edited), list_);
-  replaying_ = false;
-  ShowReplacedText(plain);
-  history_.NoteTextReplaced(before, plain);
+  const std::u16string plain = document.ReplaceEntries(
+      [&](RubyList& list) { return ParseBrackets(WithCrLf(edited), list); });
+  host_.ShowReplacedText(plain);
+  document.history().NoteTextReplaced(before, plain);
   // 9.
   QFile::remove(path);
 }

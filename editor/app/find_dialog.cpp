@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "common/qt/dialog_place.h"
-#include "editor/app/main_window.h"
+#include "editor/app/text_window.h"
+#include "editor/app/window_host.h"
+#include "editor/core/document.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
 
@@ -45,8 +47,8 @@ bool FindInText(TextWindow& text, const QString& what, const FindOptions& option
 
 // --- Advanced Find ----------------------------------------------------------------------------
 
-FindDialog::FindDialog(MainWindow& window, FindOptions& options, common::RememberedPlace& place)
-    : QDialog(&window), window_(window), options_(options), place_(place) {
+FindDialog::FindDialog(WindowHost& window, FindOptions& options, common::RememberedPlace& place)
+    : QDialog(window.host_widget()), window_(window), options_(options), place_(place) {
   setWindowTitle(QStringLiteral("Advanced Find"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
@@ -137,7 +139,7 @@ FindDialog::FindDialog(MainWindow& window, FindOptions& options, common::Remembe
 
   Refresh();
   adjustSize();
-  common::qt::PlaceDialog(place_, this, &window_);
+  common::qt::PlaceDialog(place_, this, window_.host_widget());
 }
 
 void FindDialog::Refresh() {
@@ -253,7 +255,7 @@ void FindDialog::AnnotateAll() {
   TextWindow& text = *window_.text_window();
   text.PutCaret(0);
   const std::u16string reading = FromQString(Reading());
-  RubyHistory::Group step(window_.history());  // every annotation of one Ruby All is one step
+  RubyHistory::Group step(window_.document().history());  // every annotation of one Ruby All is one step
   while (Search(false)) {
     // Occurrences over an existing entry, or that the list refuses, are skipped.
     window_.AnnotateRange(text.SelectionStart(), text.SelectionEnd(), reading);
@@ -266,56 +268,6 @@ void FindDialog::done(int result) {
   common::qt::RememberPlace(this, place_);
   QDialog::done(result);
   close();
-}
-
-// --- Go To ------------------------------------------------------------------------------------
-
-GoToDialog::GoToDialog(MainWindow& window, common::RememberedPlace& place)
-    : QDialog(&window), window_(window), place_(place) {
-  setWindowTitle(QStringLiteral("Go To"));
-  line_ = new QLineEdit(QString::number(window.current_line() + 1), this);
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-  ok_->setDefault(true);
-  auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("Line Number:"), this));
-  row->addWidget(line_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(row);
-  layout->addLayout(buttons);
-  line_->selectAll();
-  connect(ok_, &QPushButton::clicked, this, &GoToDialog::Go);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  adjustSize();
-  common::qt::PlaceDialog(place_, this, &window_);
-}
-
-void GoToDialog::Go() {
-  bool ok = false;
-  // Anything that is not an unsigned number reads as 0: the caret's own line.
-  unsigned line = line_->text().trimmed().toUInt(&ok);
-  if (!ok) line = 0;
-  TextWindow& text = *window_.text_window();
-  QTextDocument* document = text.document();
-  if (line > static_cast<unsigned>(document->blockCount())) {
-    window_.prompter()->Ask(this, QStringLiteral("Line number exceeds the maximum."),
-                            Prompter::Buttons::Ok, Prompter::Icon::Information);
-    return;
-  }
-  const QTextBlock block = line == 0 ? document->findBlock(text.SelectionStart())
-                                     : document->findBlockByNumber(static_cast<int>(line) - 1);
-  text.PutCaret(block.position());
-  text.ensureCursorVisible();
-  accept();
-}
-
-void GoToDialog::done(int result) {
-  common::qt::RememberPlace(this, place_);
-  QDialog::done(result);
 }
 
 }  // namespace orvi

@@ -1,7 +1,6 @@
 #pragma once
 
-// Search > Adv Find... (finding, replacing and, in Ruby Mode, annotating what is found) and
-// Go To....
+// Search > Adv Find...: finding, replacing and, in Ruby Mode, annotating what is found.
 
 #include <QDialog>
 
@@ -15,7 +14,7 @@ class QRadioButton;
 
 namespace orvi {
 
-class MainWindow;
+class WindowHost;
 class TextWindow;
 
 // The search options, kept for the whole run (the dialog may be closed and reopened).
@@ -39,7 +38,7 @@ class FindDialog : public QDialog {
   static constexpr int kMaxBase = 30;     // longest run Ruby annotates
   static constexpr int kMaxReading = 62;  // longest reading a found run gets
 
-  FindDialog(MainWindow& window, FindOptions& options, common::RememberedPlace& place);
+  FindDialog(WindowHost& window, FindOptions& options, common::RememberedPlace& place);
 
   QLineEdit* find_what() const { return find_; }
   QLineEdit* replace_with() const { return replace_; }
@@ -73,7 +72,7 @@ class FindDialog : public QDialog {
   // The reading a found run gets: the second field when it has 1 to 62 characters.
   QString Reading() const;
 
-  MainWindow& window_;
+  WindowHost& window_;
   FindOptions& options_;
   common::RememberedPlace& place_;
   bool enable_replace_on_ = false;
@@ -90,28 +89,6 @@ class FindDialog : public QDialog {
   QPushButton* find_next_ = nullptr;
   QPushButton* replace_one_ = nullptr;
   QPushButton* replace_all_ = nullptr;
-  QPushButton* cancel_ = nullptr;
-};
-
-// "Go To": moves the caret to the start of a line.
-class GoToDialog : public QDialog {
-  Q_OBJECT
- public:
-  GoToDialog(MainWindow& window, common::RememberedPlace& place);
-
-  QLineEdit* line_edit() const { return line_; }
-  QPushButton* ok_button() const { return ok_; }
-  QPushButton* cancel_button() const { return cancel_; }
-
-  void done(int result) override;
-
- private:
-  void Go();
-
-  MainWindow& window_;
-  common::RememberedPlace& place_;
-  QLineEdit* line_ = nullptr;
-  QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
 };
 

@@ -1,27 +1,29 @@
 #include "editor/app/main_window.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFrame>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
-#include <QLabel>
-#include <QMimeData>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 #include "common/qt/version_history_dialog.h"
+#include "editor/app/annotation_marks.h"
+#include "editor/app/client_area.h"
+#include "editor/app/editor_menus.h"
 #include "editor/app/export_dialog.h"
-#include "editor/app/prompter.h"
+#include "editor/app/external_editor.h"
+#include "editor/app/file_commands.h"
+#include "editor/app/go_to_dialog.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/reading_overlay.h"
 #include "editor/app/ruby_table.h"
-#include "editor/core/ruby_clipboard.h"
+#include "editor/app/status_bar.h"
+#include "editor/app/text_window.h"
 #include "editor/app/verify_pane.h"
 
 // Resources compiled into a static library are registered by hand.
@@ -47,55 +49,7 @@ const char kHistory[] =
     "* Batch Fill can be stopped from the Pronunce dialog.\r\n"
     "* The Ruby Table's columns can be reordered by dragging their headers.\r\n";
 
-// The client area: lays out its children by the layout rule and draws the divider.
-class ClientArea : public QWidget {
- public:
-  explicit ClientArea(MainWindow* owner) : QWidget(owner), owner_(owner) {}
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    owner_->ApplyLayout();
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    owner_->PaintDivider(painter);
-  }
-
- private:
-  MainWindow* owner_;
-};
-
 }  // namespace
-
-// The status bar: three sunken parts whose right edges the layout sets.
-class StatusBar : public QFrame {
- public:
-  explicit StatusBar(QWidget* parent) : QFrame(parent) {
-    for (QLabel*& part : parts_) {
-      part = new QLabel(this);
-      part->setFrameShape(QFrame::Panel);
-      part->setFrameShadow(QFrame::Sunken);
-      part->setContentsMargins(3, 0, 3, 0);
-      part->setTextFormat(Qt::PlainText);
-    }
-    setAutoFillBackground(true);
-  }
-  // The height of a part's rectangle plus one.
-  int Height() const { return parts_[0]->sizeHint().height() + 1 + 2; }
-  void SetEdges(const int edges[3]) {
-    int left = 0;
-    for (int i = 0; i < 3; ++i) {
-      parts_[i]->setGeometry(left, 2, std::max(0, edges[i] - left - 1), height() - 2);
-      left = edges[i];
-    }
-  }
-  void SetText(int part, const QString& text) { parts_[part]->setText(text); }
-  QString Text(int part) const { return parts_[part]->text(); }
-
- private:
-  std::array<QLabel*, 3> parts_{};
-};
 
 QString MainWindow::Title() {
   QString title = QStringLiteral("Orvi - vexa");
@@ -104,33 +58,46 @@ QString MainWindow::Title() {
 }
 
 MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidget* parent)
-    : QMainWindow(parent),
-      prompter_(prompter),
-      candidates_(candidates),
-      ansi_code_page_(common::AnsiCodePage()) {
+    : QMainWindow(parent), prompter_(prompter), candidates_(candidates) {
   InitResources();
   setWindowTitle(Title());
   setAcceptDrops(true);  // a file dropped anywhere on the window is opened
-  client_ = new ClientArea(this);
+  client_ = new ClientArea(
+      this, [this] { ApplyLayout(); }, [this](QPainter& painter) { PaintDivider(painter); });
   setCentralWidget(client_);
   text_ = new TextWindow(client_);
   table_ = new RubyTable(client_);
   table_->hide();
-  text_->set_event_handler(this);
-  table_->set_popup_handler([this](const QPoint& at) { ShowListPopup(at); });
-  connect(table_, &QAbstractItemView::clicked, this, [this] { SelectEntryOfTableRow(false); });
+  table_->set_list(&document_.list());
+
+  BuildMenus();
+  // The views follow the document: the text window's marks, the table, then the status bar.
+  marks_ = std::make_unique<AnnotationMarks>(*text_, document_.list());
+  document_.AddObserver(marks_.get());
+  document_.AddObserver(table_);
+  document_.AddObserver(this);
+  pronouncer_ = std::make_unique<Pronouncer>(prompter_, candidates_, dialog_font_, this,
+                                             places_.pronunce, options_.auto_hint);
+  controller_ = std::make_unique<RubyModeController>(*this, *marks_, *pronouncer_, options_,
+                                                     *text_menu_, *list_menu_);
+  files_ = std::make_unique<FileCommands>(*this, places_);
+  external_editor_ =
+      std::make_unique<ExternalEditor>(*this, [this] { return files_->TextInBrackets(); });
+
+  text_->set_event_handler(controller_.get());
+  table_->set_popup_handler([this](const QPoint& at) { controller_->ShowListPopup(at); });
+  connect(table_, &QAbstractItemView::clicked, this,
+          [this] { controller_->SelectEntryOfTableRow(false); });
   connect(table_, &QAbstractItemView::doubleClicked, this,
-          [this] { SelectEntryOfTableRow(true); });
+          [this] { controller_->SelectEntryOfTableRow(true); });
   connect(text_->document(), &QTextDocument::contentsChange, this,
           &MainWindow::OnContentsChange);
   connect(text_, &QTextEdit::cursorPositionChanged, this, &MainWindow::RefreshCaret);
 
-  BuildMenus();
-  history_.set_on_change([this] { RefreshUndoItems(); });
-  text_->set_readings(&list_);
+  document_.history().set_on_change([this] { RefreshUndoItems(); });
+  text_->set_readings(&document_.list());
   SwitchRubyModeOff();
   SetFonts();
-  list_.set_observer(this);
   ToggleStatusBar();
   setFocusProxy(text_);
   text_->setFocus();
@@ -138,8 +105,13 @@ MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidge
 }
 
 MainWindow::~MainWindow() {
-  history_.set_on_change(nullptr);
-  list_.set_observer(nullptr);
+  document_.history().set_on_change(nullptr);
+  text_->set_event_handler(nullptr);  // the controller goes before the text window
+  delete verify_;
+  verify_ = nullptr;
+  document_.RemoveObserver(this);
+  document_.RemoveObserver(table_);
+  document_.RemoveObserver(marks_.get());
 }
 
 void MainWindow::SetFonts() {
@@ -174,111 +146,15 @@ QAction* MainWindow::AddItem(QMenu* menu, Command command, const QString& text, 
 }
 
 void MainWindow::BuildMenus() {
-  using K = QKeySequence;
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  AddItem(file, Command::New, QStringLiteral("New"), false, {K(Qt::CTRL | Qt::Key_N)});
-  AddItem(file, Command::Open, QStringLiteral("Open..."), false, {K(Qt::CTRL | Qt::Key_O)});
-  AddItem(file, Command::Save, QStringLiteral("Save"), false, {K(Qt::CTRL | Qt::Key_S)});
-  AddItem(file, Command::SaveAs, QStringLiteral("Save As..."));
-  file->addSeparator();
-  QMenu* import = file->addMenu(QStringLiteral("Import"));
-  AddItem(import, Command::ImportFromFile, QStringLiteral("From File..."));
-  AddItem(import, Command::ImportFromClipboard, QStringLiteral("From Clipboard"));
-  import->addSeparator();
-  AddItem(import, Command::AutoDetect, QStringLiteral("Auto Detect"), true)->setChecked(true);
-  AddItem(file, Command::Export, QStringLiteral("Export..."), false, {K(Qt::CTRL | Qt::Key_E)});
-  file->addSeparator();
-  AddItem(file, Command::Exit, QStringLiteral("Exit"));
-
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  // Undo and Redo of the annotations, in Ruby Mode; outside it the keys are the text
-  // window's own, since the items are greyed there.
-  AddItem(edit, Command::Undo, QStringLiteral("Undo\tCtrl+Z"), false,
-          {K(Qt::CTRL | Qt::Key_Z)});
-  AddItem(edit, Command::Redo, QStringLiteral("Redo\tCtrl+Y"), false,
-          {K(Qt::CTRL | Qt::Key_Y)});
-  edit->addSeparator();
-  // The text window handles these keys itself; the menu only shows them.
-  AddItem(edit, Command::Copy, QStringLiteral("Copy\tCtrl+C"));
-  AddItem(edit, Command::Paste, QStringLiteral("Paste\tCtrl+V"));
-  AddItem(edit, Command::Cut, QStringLiteral("Cut\tCtrl+X"));
-  edit->addSeparator();
-  AddItem(edit, Command::MultipleSelect, QStringLiteral("Multiple Select"), true);
-  AddItem(edit, Command::BatchFill, QStringLiteral("Batch Fill"));
-  edit->addSeparator();
-  AddItem(edit, Command::RubyMode, QStringLiteral("Ruby Mode"), true, {K(Qt::CTRL | Qt::Key_R)});
-  AddItem(edit, Command::CtrlLock, QStringLiteral("CTRL Lock"), true);
-  AddItem(edit, Command::ExternalEditor, QStringLiteral("External Editor"));
-
-  QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
-  AddItem(search, Command::AdvFind, QStringLiteral("Adv Find..."), false,
-          {K(Qt::CTRL | Qt::Key_F)});
-  AddItem(search, Command::FindNext, QStringLiteral("Find Next"), false, {K(Qt::Key_F3)});
-  AddItem(search, Command::GoTo, QStringLiteral("Go To..."), false, {K(Qt::CTRL | Qt::Key_G)});
-
-  QMenu* phonic = menuBar()->addMenu(QStringLiteral("&Phonic"));
-  AddItem(phonic, Command::Notate, QStringLiteral("Notate"));
-  QMenu* scope = phonic->addMenu(QStringLiteral("Scope"));
-  auto* scopes = new QActionGroup(this);
-  scopes->addAction(AddItem(scope, Command::ScopeFullText, QStringLiteral("Full Text"), true));
-  scopes->addAction(AddItem(scope, Command::ScopeSelected, QStringLiteral("Selected"), true));
-  action(Command::ScopeFullText)->setChecked(true);
-  QMenu* mode = phonic->addMenu(QStringLiteral("Mode"));
-  auto* modes = new QActionGroup(this);
-  modes->addAction(AddItem(mode, Command::ModeAuto, QStringLiteral("Auto"), true));
-  modes->addAction(AddItem(mode, Command::ModeSemiAuto, QStringLiteral("Semi-auto"), true));
-  modes->addAction(AddItem(mode, Command::ModeManual, QStringLiteral("Manual"), true));
-  action(Command::ModeAuto)->setChecked(true);
-  phonic->addSeparator();
-  AddItem(phonic, Command::AutoHint, QStringLiteral("Auto Hint"), true)->setChecked(true);
-
-  QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
-  AddItem(format, Command::Font, QStringLiteral("Font..."));
-  AddItem(format, Command::Encoding, QStringLiteral("Encoding..."))->setEnabled(false);
-
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-  AddItem(view, Command::Verify, QStringLiteral("Verify"));
-  AddItem(view, Command::RubyTable, QStringLiteral("Ruby Table"), true,
-          {K(Qt::CTRL | Qt::Key_T)});
-  AddItem(view, Command::StatusBar, QStringLiteral("Status Bar"), true);
-  AddItem(view, Command::AlwaysOnTop, QStringLiteral("Always On Top"), true);
-  AddItem(view, Command::ReadingsAboveText, QStringLiteral("Readings Above Text"), true)
-      ->setChecked(readings_shown_);
-
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  AddItem(help, Command::OnlineManual, QStringLiteral("Online Manual"));
-  AddItem(help, Command::VersionHistory, QStringLiteral("Version History..."));
-  help->addSeparator();
-  AddItem(help, Command::About, QStringLiteral("About..."));
-
-  // Stands in for the main menu bar while the Verify pane is shown.
-  verification_menu_ = menuBar()->addMenu(QStringLiteral("Verification"));
-  AddItem(verification_menu_, Command::VerifyEnd, QStringLiteral("End"));
-  verification_menu_->menuAction()->setVisible(false);
-
-  AddItem(nullptr, Command::DeleteAnnotation, QString(), false,
-          {K(Qt::CTRL | Qt::Key_D), K(Qt::Key_F9)});
-  AddItem(nullptr, Command::PronounceAnnotation, QString(), false,
-          {K(Qt::CTRL | Qt::Key_P), K(Qt::Key_F4)});
-
-  text_menu_ = new QMenu(QStringLiteral("Text Window Menu"), this);
-  AddItem(text_menu_, Command::TextUndo, QStringLiteral("Undo"));
-  text_menu_->addSeparator();
-  AddItem(text_menu_, Command::TextCut, QStringLiteral("Cut"));
-  AddItem(text_menu_, Command::TextCopy, QStringLiteral("Copy"));
-  AddItem(text_menu_, Command::TextPaste, QStringLiteral("Paste"));
-  text_menu_->addSeparator();
-  AddItem(text_menu_, Command::TextSelectAll, QStringLiteral("Select All"));
-  text_menu_->addSeparator();
-  AddItem(text_menu_, Command::TextDelete, QStringLiteral("Delete"));
-  // "Pronunce..." names the Pronunce dialog as users know it; the spelling is kept on purpose.
-  AddItem(text_menu_, Command::TextPronunce, QStringLiteral("Pronunce..."));
-
-  list_menu_ = new QMenu(QStringLiteral("List Window Menu"), this);
-  AddItem(list_menu_, Command::ListDelete, QStringLiteral("Delete"));
-  AddItem(list_menu_, Command::ListClear, QStringLiteral("Clear"));
-  list_menu_->addSeparator();
-  AddItem(list_menu_, Command::ListPronunce, QStringLiteral("Pronunce..."));
+  const EditorMenus menus = BuildEditorMenus(
+      *menuBar(), *this,
+      [this](QMenu* menu, Command command, const QString& text, bool checkable,
+             const QList<QKeySequence>& keys) {
+        return AddItem(menu, command, text, checkable, keys);
+      });
+  text_menu_ = menus.text;
+  list_menu_ = menus.list;
+  verification_menu_ = menus.verification;
 }
 
 QAction* MainWindow::action(Command command) const {
@@ -286,68 +162,68 @@ QAction* MainWindow::action(Command command) const {
   return it == actions_.end() ? nullptr : it->second;
 }
 
+void MainWindow::Toggle(Command command, bool& option) {
+  option = !option;
+  action(command)->setChecked(option);
+}
+
 void MainWindow::Dispatch(Command command) {
   // Whatever one command does to the list is one step of the undo history.
-  RubyHistory::Group step(history_);
+  Document::Step step(document_.history());
   switch (command) {
     case Command::New: NewDocument(); break;
-    case Command::Open: OpenTextFile(); break;
-    case Command::Save: Save(); break;
-    case Command::SaveAs: SaveAs(); break;
-    case Command::ImportFromFile: ImportFromFile(); break;
-    case Command::ImportFromClipboard: ImportFromClipboard(); break;
-    case Command::Encoding: ChangeEncoding(); break;
+    case Command::Open: files_->OpenTextFile(); break;
+    case Command::Save: files_->SaveDocument(false); break;
+    case Command::SaveAs: files_->SaveDocument(true); break;
+    case Command::ImportFromFile: files_->ImportFromFile(); break;
+    case Command::ImportFromClipboard: files_->ImportFromClipboard(); break;
+    case Command::Encoding: files_->ChangeEncoding(); break;
     case Command::OnlineManual: prompter_->OpenUrl(ManualUrl()); break;
-    case Command::About: ShowAbout(); break;
+    case Command::About: files_->ShowAbout(); break;
     case Command::Exit: Exit(); break;
     case Command::AutoDetect:
-      auto_detect_ = !auto_detect_;
-      action(command)->setChecked(auto_detect_);
+      files_->ToggleAutoDetect();
+      action(command)->setChecked(files_->auto_detect());
       break;
-    case Command::Copy: text_->copy(); break;
+    // The Edit menu's and the pop-up's items do the same.
+    case Command::Copy:
+    case Command::TextCopy: text_->copy(); break;
     case Command::Paste:
+    case Command::TextPaste:
       if (!ruby_mode_) text_->paste();
       break;
     case Command::Cut:
+    case Command::TextCut:
       if (!ruby_mode_) text_->cut();
       break;
-    case Command::MultipleSelect:
-      multiple_select_ = !multiple_select_;
-      action(command)->setChecked(multiple_select_);
-      break;
+    case Command::MultipleSelect: Toggle(command, options_.multiple_select); break;
     case Command::BatchFill:
-      if (ruby_mode_) BatchFill();
+      if (ruby_mode_) controller_->BatchFill();
       break;
     case Command::RubyMode:
       if (!ruby_mode_) SwitchRubyModeOn();
       action(command)->setChecked(true);
       break;
-    case Command::CtrlLock:
-      ctrl_lock_ = !ctrl_lock_;
-      action(command)->setChecked(ctrl_lock_);
-      break;
+    case Command::CtrlLock: Toggle(command, options_.ctrl_lock); break;
     case Command::Notate:
       if (!ruby_mode_) Dispatch(Command::RubyMode);
-      RunNotation();
+      controller_->RunNotation();
       break;
     case Command::ScopeFullText:
     case Command::ScopeSelected:
-      notation_scope_ = command == Command::ScopeFullText ? NotationScope::FullText
-                                                          : NotationScope::Selected;
+      options_.notation_scope = command == Command::ScopeFullText ? NotationScope::FullText
+                                                                  : NotationScope::Selected;
       action(command)->setChecked(true);  // the group unchecks the other
       break;
     case Command::ModeAuto:
     case Command::ModeSemiAuto:
     case Command::ModeManual:
-      notation_mode_ = command == Command::ModeAuto       ? NotationMode::Auto
-                       : command == Command::ModeSemiAuto ? NotationMode::SemiAuto
-                                                          : NotationMode::Manual;
+      options_.notation_mode = command == Command::ModeAuto       ? NotationMode::Auto
+                               : command == Command::ModeSemiAuto ? NotationMode::SemiAuto
+                                                                  : NotationMode::Manual;
       action(command)->setChecked(true);
       break;
-    case Command::AutoHint:
-      auto_hint_ = !auto_hint_;
-      action(command)->setChecked(auto_hint_);
-      break;
+    case Command::AutoHint: Toggle(command, options_.auto_hint); break;
     case Command::Font: ChooseFont(); break;
     case Command::RubyTable: ToggleRubyTable(); break;
     case Command::StatusBar: ToggleStatusBar(); break;
@@ -362,24 +238,17 @@ void MainWindow::Dispatch(Command command) {
     case Command::TextUndo:
       if (!ruby_mode_) text_->undo();
       break;
-    case Command::TextCut:
-      if (!ruby_mode_) text_->cut();
-      break;
-    case Command::TextCopy: text_->copy(); break;
-    case Command::TextPaste:
-      if (!ruby_mode_) text_->paste();
-      break;
     case Command::TextSelectAll: text_->selectAll(); break;
-    case Command::TextDelete: DeleteInSelection(); break;
-    case Command::TextPronunce: PronounceInSelection(); break;
-    case Command::ListDelete: ListDelete(); break;
-    case Command::ListClear: ListClear(); break;
-    case Command::ListPronunce: ListPronunce(); break;
+    case Command::TextDelete: controller_->DeleteInSelection(); break;
+    case Command::TextPronunce: controller_->PronounceInSelection(); break;
+    case Command::ListDelete: controller_->ListDelete(); break;
+    case Command::ListClear: controller_->ListClear(); break;
+    case Command::ListPronunce: controller_->ListPronunce(); break;
     case Command::Undo: UndoRedo(false); break;
     case Command::Redo: UndoRedo(true); break;
     case Command::ReadingsAboveText: ToggleReadings(); break;
     case Command::Export: OpenExportDialog(); break;
-    case Command::ExternalEditor: RunExternalEditor(); break;
+    case Command::ExternalEditor: external_editor_->Run(); break;
     case Command::AdvFind: OpenFindDialog(); break;
     case Command::FindNext: FindNext(); break;
     case Command::GoTo: OpenGoTo(); break;
@@ -388,7 +257,7 @@ void MainWindow::Dispatch(Command command) {
   }
 }
 
-// --- layout ---------------------------------------------------------------------------------
+// --- layout and the status bar ----------------------------------------------------------------
 
 void MainWindow::ApplyLayout() {
   if (isMinimized()) return;
@@ -450,12 +319,11 @@ void MainWindow::ToggleStatusBar() {
   ApplyLayout();
   status_->SetText(0, status_hint_.isEmpty() ? QString::fromUtf8(kSearchHint) : status_hint_);
   RefreshCaret();
-  OnCountsChanged(list_.filled_count(), list_.total_count());
+  CountsChanged(document_.list().filled_count(), document_.list().total_count());
 }
 
 void MainWindow::ToggleRubyTable() {
-  table_shown_ = !table_shown_;
-  action(Command::RubyTable)->setChecked(table_shown_);
+  Toggle(Command::RubyTable, table_shown_);
   ApplyLayout();
   update();
 }
@@ -490,67 +358,52 @@ void MainWindow::RefreshCaret() {
   const int s = cursor.selectionStart();
   const QTextBlock block = text_->document()->findBlock(s);
   current_line_ = block.isValid() ? block.blockNumber() : 0;
-  current_column_ = block.isValid() ? s - block.position() : 0;
+  const int column = block.isValid() ? s - block.position() : 0;
   if (status_) {
-    status_->SetText(2, QStringLiteral("Ln %1, Col %2").arg(current_line_ + 1).arg(
-                            current_column_ + 1));
+    status_->SetText(2, QStringLiteral("Ln %1, Col %2").arg(current_line_ + 1).arg(column + 1));
   }
 }
 
-void MainWindow::OnCountsChanged(int filled, int total) {
-  text_->ReadingsChanged();  // every change of the list tells the counts
+void MainWindow::CountsChanged(int filled, int total) {
   if (status_) status_->SetText(1, ToQString(StatusText(filled, total)));
 }
 
-// --- document commands ----------------------------------------------------------------------
+// --- the document and its text --------------------------------------------------------------
 
-bool MainWindow::ConfirmClear() {
-  if (list_.empty() && !modified_) return true;
-  const Prompter::Answer answer = prompter_->Ask(
-      this, QStringLiteral("This will clear current text(including all rubies), proceed?"),
-      Prompter::Buttons::OkCancel, Prompter::Icon::Question);
-  if (answer != Prompter::Answer::Ok) return false;
-  list_.Clear();
-  table_->RemoveAllRows();
-  highlight_start_ = highlight_end_ = -1;
-  verify_highlight_start_ = verify_highlight_end_ = -1;
-  annotations_unexported_ = false;  // the user agreed to let them go
-  return true;
-}
+bool MainWindow::ConfirmClear() { return files_->ConfirmClear(); }
 
 void MainWindow::NewDocument() {
-  if (!ConfirmClear()) return;
+  if (!files_->ConfirmClear()) return;
   SwitchRubyModeOff();
-  document_path_.clear();
-  document_path_holds_markup_ = false;
-  ForgetSaveChoices();
+  document_.set_path({});
+  document_.set_path_holds_markup(false);
+  document_.ForgetSaveChoices();
   SetStatusHint(QString());
-  modified_ = false;
+  document_.set_modified(false);
   DropRawBytes();
   replacing_text_ = true;
   text_->clear();
   text_->setCurrentCharFormat(QTextCharFormat());
   replacing_text_ = false;
-  list_.Clear();
-  table_->RemoveAllRows();
-  highlight_start_ = highlight_end_ = -1;
-  history_.Reset();
+  document_.ClearEntries();
+  document_.set_annotations_unexported(false);
+  marks_->Forget();
+  document_.history().Reset();
   RefreshCaret();
 }
 
 void MainWindow::LoadText(const QString& text) {
-  history_.Reset();  // the entries of the history belonged to the old text
+  document_.history().Reset();  // the entries of the history belonged to the old text
   replacing_text_ = true;
   text_->setPlainText(text);
   replacing_text_ = false;
-  modified_ = false;
-  highlight_start_ = highlight_end_ = -1;
+  document_.set_modified(false);
+  marks_->Forget();
   RefreshCaret();
 }
 
 void MainWindow::DropRawBytes() {
-  raw_bytes_.clear();
-  raw_bytes_name_.clear();
+  document_.DropRawBytes();
   action(Command::Encoding)->setEnabled(false);
 }
 
@@ -558,72 +411,90 @@ void MainWindow::OnContentsChange(int, int removed, int added) {
   // Any change of the text outside Ruby Mode (typing, input methods, pastes, cuts, deletions,
   // drops) is a modification; the editor's own replacements of the whole text are not.
   if (ruby_mode_ || replacing_text_ || (removed == 0 && added == 0)) return;
-  if (!modified_) {
-    modified_ = true;
+  if (!document_.modified()) {
+    document_.set_modified(true);
     DropRawBytes();
   }
 }
 
-QString MainWindow::ChooseButton(const QString& text, const QStringList& buttons,
-                                 Prompter::Icon icon) {
-  const int index = prompter_->Choose(this, text, buttons, icon);
-  // Anything but a button counts as the way out, the last one.
-  return index >= 0 && index < buttons.size() ? buttons[index] : buttons.back();
+void MainWindow::RefreshMarks() {
+  marks_->ColourAll();
+  ApplyReadingRoom();  // a replaced text has lost the room above its lines
+  text_->PutCaret(0);
 }
 
-bool MainWindow::ReadyToExit() {
-  const QString question = QStringLiteral("Do you want to save the changes?");
-  const bool readings = ReadingsAtStake();
-  if (!modified_ && !readings) return true;
-  if (!readings) {
-    // Only the text would be lost. Yes saves and stays open: the user chooses Exit again to
-    // leave.
-    const Prompter::Answer answer = prompter_->Ask(this, question, Prompter::Buttons::YesNoCancel,
-                                                   Prompter::Icon::Question);
-    if (answer == Prompter::Answer::Yes) Dispatch(Command::Save);
-    return answer == Prompter::Answer::No;
+bool MainWindow::AnnotateRange(std::int32_t a, std::int32_t b, const std::u16string& reading) {
+  return document_.Annotate(a, b, text_->TextOf(a, b), reading, ReadingSource::Find);
+}
+
+void MainWindow::ShowReplacedText(const std::u16string& text) {
+  document_.MakeCurrent(nullptr);
+  marks_->Forget();
+  if (text != text_->WholeText()) document_.set_modified(true);
+  QString shown = ToQString(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  replacing_text_ = true;
+  text_->setPlainText(shown);
+  replacing_text_ = false;
+  // The table and the Verify pane are built afresh; the marks are coloured below.
+  document_.NotifyTextReplaced();
+  RefreshMarks();
+  RefreshCaret();
+}
+
+// --- files ------------------------------------------------------------------------------------
+
+const QList<Prompter::NameFilter>& MainWindow::DocumentFilters() {
+  return FileCommands::DocumentFilters();
+}
+QUrl MainWindow::ManualUrl() { return FileCommands::ManualUrl(); }
+QUrl MainWindow::HomePageUrl() { return FileCommands::HomePageUrl(); }
+QString MainWindow::document_path() const { return ToQString(document_.path()); }
+std::optional<common::MarkupDialect> MainWindow::tag_type() const { return files_->tag_type(); }
+bool MainWindow::OpenPath(const QString& path) { return files_->OpenPath(path); }
+bool MainWindow::WriteDocument(const QString& path) { return files_->WriteDocument(path); }
+
+void MainWindow::OpenFromArguments(const QStringList& arguments) {
+  // Taken whole, blanks included; kept absolute so that Save finds the file from anywhere.
+  if (arguments.size() >= 2 && !arguments[1].isEmpty()) {
+    OpenPath(QFileInfo(arguments[1]).absoluteFilePath());
   }
-  // Readings that no file holds would be lost, with the text's changes or without them: the
-  // question names what goes, and each button says what it keeps. Every choice that keeps
-  // something stays open, as Yes does above.
-  const QString save_with = QStringLiteral("Save With Readings");
-  const QString export_them = QStringLiteral("Export...");
-  const QString text_only = QStringLiteral("Save Text Only");
-  const QString leave = QStringLiteral("Don't Save");
-  const bool brackets_ok = BracketsBringEverythingBack();
-  QString text = question + QStringLiteral("\n\n");
-  text += modified_ ? QStringLiteral("The changes to the text are not saved, and no file holds "
-                                     "%1: both would be lost.")
-                          .arg(ReadingsPhrase())
-                    : QStringLiteral("No file holds %1, which would be lost.")
-                          .arg(ReadingsPhrase());
-  QStringList buttons;
-  if (brackets_ok) buttons << save_with;
-  buttons << export_them;
-  if (modified_) buttons << text_only;
-  buttons << leave << QStringLiteral("Cancel");
-  const QString choice = ChooseButton(text, buttons, Prompter::Icon::Question);
-  if (choice == save_with) {
-    save_form_ = SaveForm::TextWithReadings;
-    Dispatch(Command::Save);
-  } else if (choice == text_only) {
-    // Asked and answered here: Save does not ask about the readings again.
-    text_only_chosen_ = true;
-    Dispatch(Command::Save);
-  } else if (choice == export_them) {
-    Dispatch(Command::Export);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (RubyModeController::IsFileDrop(event)) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!RubyModeController::IsFileDrop(event)) return;
+  event->acceptProposedAction();
+  OpenPath(event->mimeData()->urls().first().toLocalFile());
+}
+
+void MainWindow::Exit() {
+  if (!files_->ReadyToExit()) return;
+  exiting_ = true;
+  close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The close box and the system menu's Close behave exactly like File > Exit.
+  if (exiting_ || files_->ReadyToExit()) {
+    exiting_ = true;
+    event->accept();
+  } else {
+    event->ignore();
   }
-  return choice == leave;
 }
 
 // --- Export, Find, Go To ----------------------------------------------------------------------
 
 void MainWindow::OpenExportDialog() {
-  ExportDialog dialog(this, ExportContext{export_settings_, text_->WholeText(), list_, prompter_,
-                                          this, text_font_, places_.export_dialog,
+  ExportDialog dialog(this, ExportContext{export_settings_, text_->WholeText(), document_.list(),
+                                          prompter_, this, text_font_, places_.export_dialog,
                                           places_.select_font});
   prompter_->RunDialog(dialog);
-  if (dialog.exported()) annotations_unexported_ = false;
+  if (dialog.exported()) document_.set_annotations_unexported(false);
 }
 
 void MainWindow::OpenFindDialog() {
@@ -653,36 +524,26 @@ void MainWindow::OpenGoTo() {
   prompter_->RunDialog(dialog);
 }
 
-void MainWindow::Exit() {
-  if (!ReadyToExit()) return;
-  exiting_ = true;
-  close();
-}
+// --- Ruby Mode switch -------------------------------------------------------------------------
 
-void MainWindow::closeEvent(QCloseEvent* event) {
-  // The close box and the system menu's Close behave exactly like File > Exit.
-  if (exiting_ || ReadyToExit()) {
-    exiting_ = true;
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
-
-// --- Ruby Mode switch -----------------------------------------------------------------------
-
-void MainWindow::SwitchRubyModeOn() {
-  DropRawBytes();
-  action(Command::RubyMode)->setChecked(true);
-  action(Command::RubyMode)->setEnabled(false);
-  action(Command::Paste)->setEnabled(false);
-  action(Command::Cut)->setEnabled(false);
+void MainWindow::SetRubyModeItems(bool on) {
+  action(Command::RubyMode)->setChecked(on);
+  action(Command::RubyMode)->setEnabled(!on);
+  action(Command::Paste)->setEnabled(!on);
+  action(Command::Cut)->setEnabled(!on);
   for (Command c : {Command::MultipleSelect, Command::BatchFill, Command::CtrlLock,
                     Command::ExternalEditor, Command::AutoHint, Command::Verify,
                     Command::RubyTable}) {
-    action(c)->setEnabled(true);
+    action(c)->setEnabled(on);
   }
-  ruby_mode_ = true;
+  ruby_mode_ = on;
+  document_.history().Reset();
+  RefreshUndoItems();
+}
+
+void MainWindow::SwitchRubyModeOn() {
+  DropRawBytes();
+  SetRubyModeItems(true);
   // The text cannot change: the pane's input filter lets through only keys that move the
   // caret or copy, and refuses input methods, drops and middle-button pastes. The window stays
   // editable in form so that the caret keeps showing for keyboard selections. Marks are not
@@ -691,25 +552,12 @@ void MainWindow::SwitchRubyModeOn() {
   text_->setAttribute(Qt::WA_InputMethodEnabled, false);
   text_->setAcceptDrops(false);
   if (!table_shown_) ToggleRubyTable();
-  history_.Reset();
-  RefreshUndoItems();
   ApplyReadingRoom();
   if (find_dialog_) find_dialog_->Refresh();
 }
 
 void MainWindow::SwitchRubyModeOff() {
-  action(Command::RubyMode)->setChecked(false);
-  action(Command::RubyMode)->setEnabled(true);
-  action(Command::Paste)->setEnabled(true);
-  action(Command::Cut)->setEnabled(true);
-  for (Command c : {Command::MultipleSelect, Command::BatchFill, Command::CtrlLock,
-                    Command::ExternalEditor, Command::AutoHint, Command::Verify,
-                    Command::RubyTable}) {
-    action(c)->setEnabled(false);
-  }
-  ruby_mode_ = false;
-  history_.Reset();
-  RefreshUndoItems();
+  SetRubyModeItems(false);
   // The room for readings goes while the text's undo is still off, so that it is no edit.
   ApplyReadingRoom();
   text_->setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -720,95 +568,67 @@ void MainWindow::SwitchRubyModeOff() {
   if (find_dialog_) find_dialog_->Refresh();
 }
 
-}  // namespace orvi
+// --- the Verify pane --------------------------------------------------------------------------
 
-namespace orvi {
+void MainWindow::OpenVerify() {
+  if (verify_ || !ruby_mode_) return;
+  verify_ = new VerifyPane(client_, document_, *text_,
+                           [this](QEvent* e) { return controller_->VerifyPaneEvent(e); });
+  verify_->setFont(text_font_);
+  ShowMainMenus(false);
+  verify_->show();
+  ApplyLayout();
+  update();
+  ApplyReadingRoom();
+  verify_->Build();
+  verify_->PutCaret(document_.list().ToVerifyOffset(text_->SelectionStart()));
+  verify_->FollowText();
+  if (RubyEntry* current = document_.list().current()) document_.MakeCurrent(current);
+}
 
-// --- undo and redo of annotations, readings above the text, copy with ruby -------------------
+void MainWindow::EndVerify() {
+  if (!verify_) return;
+  delete verify_;
+  verify_ = nullptr;
+  ShowMainMenus(true);
+  ApplyLayout();
+  update();
+}
+
+void MainWindow::ShowMainMenus(bool shown) {
+  for (QAction* item : menuBar()->actions()) {
+    item->setVisible(item == verification_menu_->menuAction() ? !shown : shown);
+  }
+}
+
+// --- undo and redo of annotations, readings above the text ------------------------------------
 
 void MainWindow::RefreshUndoItems() {
-  action(Command::Undo)->setEnabled(ruby_mode_ && history_.CanUndo());
-  action(Command::Redo)->setEnabled(ruby_mode_ && history_.CanRedo());
+  action(Command::Undo)->setEnabled(ruby_mode_ && document_.history().CanUndo());
+  action(Command::Redo)->setEnabled(ruby_mode_ && document_.history().CanRedo());
 }
 
 void MainWindow::UndoRedo(bool redo) {
   if (!ruby_mode_) return;
-  RemoveHighlight();
-  replaying_ = true;
+  document_.MakeCurrent(nullptr);
   std::optional<std::u16string> text;
-  const std::vector<RubyChange> made = redo ? history_.Redo(&text) : history_.Undo(&text);
-  replaying_ = false;
+  // The views follow the changes made; a step that replaced the text brings it back.
+  const std::vector<RubyChange> made = redo ? document_.Redo(&text) : document_.Undo(&text);
   if (text) {
     ShowReplacedText(*text);
     return;
   }
-  ShowChanges(made);
-}
-
-void MainWindow::ShowReplacedText(const std::u16string& text) {
-  RemoveHighlight();
-  highlight_start_ = highlight_end_ = -1;
-  verify_highlight_start_ = verify_highlight_end_ = -1;
-  if (text != text_->WholeText()) modified_ = true;
-  QString shown = ToQString(text);
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  replacing_text_ = true;
-  text_->setPlainText(shown);
-  replacing_text_ = false;
-  table_->ReplaceRows(list_.Entries());
-  RefreshMarks();
-  if (verify_) BuildVerifyText();
-  AnnotationsChanged();
-  RefreshCaret();
-}
-
-void MainWindow::ShowChanges(const std::vector<RubyChange>& made) {
   if (made.empty()) return;
-  // A large step (a Clear, a whole notation) rebuilds the table at once; a small one moves
-  // row by row so that the table keeps its scroll position.
-  constexpr std::size_t kRowByRow = 64;
-  const bool rebuild = made.size() > kRowByRow;
-  // One edit block: the text is laid out once for all the colours.
-  QTextCursor block(text_->document());
-  block.beginEditBlock();
-  for (const RubyChange& change : made) {
-    const RubyEntry& e = change.entry;
-    switch (change.kind) {
-      case RubyChange::Kind::Inserted:
-        ColourRun(e.start, e.end, true);
-        if (!rebuild) table_->AddRow(e);
-        break;
-      case RubyChange::Kind::Deleted:
-        ColourRun(e.start, e.end, false);
-        if (!rebuild) {
-          const int row = table_->RowOf(e.id, e.start);
-          if (row >= 0) table_->removeRow(row);
-        }
-        break;
-      case RubyChange::Kind::ReadingChanged:
-        if (!rebuild) {
-          const int row = table_->RowOf(e.id, e.start);
-          if (row >= 0) table_->SetKana(row, e.reading);
-        }
-        break;
-    }
-  }
-  block.endEditBlock();
-  if (rebuild) table_->ReplaceRows(list_.Entries());
-  AnnotationsChanged();
-  if (verify_) BuildVerifyText();
   // The caret goes to the run the step touched last, which becomes current when it still is
   // an entry.
-  const RubyEntry& last = made.back().entry;
-  text_->PutCaret(last.start);
+  text_->PutCaret(made.back().entry.start);
   text_->ensureCursorVisible();
-  if (!MakeCurrentAtCaret()) table_->SelectRowOf(nullptr);
+  if (!controller_->MakeCurrentAtCaret()) table_->SelectRowOf(nullptr);
 }
 
 void MainWindow::ToggleReadings() {
-  readings_shown_ = !readings_shown_;
-  action(Command::ReadingsAboveText)->setChecked(readings_shown_);
-  text_->set_readings(readings_shown_ ? &list_ : nullptr);
+  Toggle(Command::ReadingsAboveText, readings_shown_);
+  text_->set_readings(readings_shown_ ? &document_.list() : nullptr);
   ApplyReadingRoom();
 }
 
@@ -819,27 +639,13 @@ void MainWindow::ApplyReadingRoom() {
       ruby_mode_ && readings_shown_ ? ReadingOverlay::RoomAbove(text_->font()) : 0;
   // The Verify pane's lines keep level with the text window's, so that the two scroll
   // together line by line.
-  if (verify_) ReadingOverlay::SetRoom(*verify_->document(), room);
+  if (verify_) verify_->SetRoom(room);
   if (room == reading_room_ && room == 0) return;
   reading_room_ = room;
   const bool replacing = replacing_text_;
   replacing_text_ = true;
   ReadingOverlay::SetRoom(*text_->document(), room);
   replacing_text_ = replacing;
-}
-
-QMimeData* MainWindow::SelectionMimeData() {
-  if (!ruby_mode_) return nullptr;
-  const QTextCursor cursor = text_->textCursor();
-  if (!cursor.hasSelection()) return nullptr;
-  const std::int32_t a = cursor.selectionStart();
-  const std::int32_t b = cursor.selectionEnd();
-  auto* data = new QMimeData;
-  data->setText(cursor.selection().toPlainText());
-  data->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>") +
-                ToQString(RubyHtmlFragment(text_->TextOf(a, b), a, list_)) +
-                QStringLiteral("</body></html>"));
-  return data;
 }
 
 }  // namespace orvi

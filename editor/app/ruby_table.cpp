@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editor/app/qt_text.h"
+#include "editor/core/ruby_history.h"
 #include "editor/core/ruby_list.h"
 
 namespace orvi {
@@ -167,6 +168,41 @@ bool RubyTable::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QTableWidget::eventFilter(watched, event);
+}
+
+// --- the document's events -------------------------------------------------------------------
+
+void RubyTable::RemoveRowOf(const RubyEntry& entry) {
+  const int row = RowOf(entry.id, entry.start);
+  if (row >= 0) removeRow(row);
+}
+
+void RubyTable::ReadingChanged(const RubyEntry& entry, const std::u16string&) {
+  const int row = RowOf(entry.id, entry.start);
+  if (row >= 0) SetKana(row, entry.reading);
+}
+
+void RubyTable::EntryDeleting(const RubyEntry& entry) { RemoveRowOf(entry); }
+
+void RubyTable::ChangesReplayed(const std::vector<RubyChange>& made) {
+  // A large step (a Clear, a whole notation) rebuilds the table at once; a small one moves
+  // row by row so that the table keeps its scroll position.
+  constexpr std::size_t kRowByRow = 64;
+  if (made.size() > kRowByRow && list_) {
+    ReplaceRows(list_->Entries());
+    return;
+  }
+  for (const RubyChange& change : made) {
+    switch (change.kind) {
+      case RubyChange::Kind::Inserted: AddRow(change.entry); break;
+      case RubyChange::Kind::Deleted: RemoveRowOf(change.entry); break;
+      case RubyChange::Kind::ReadingChanged: ReadingChanged(change.entry, change.old_reading); break;
+    }
+  }
+}
+
+void RubyTable::TextReplaced() {
+  if (list_) ReplaceRows(list_->Entries());
 }
 
 }  // namespace orvi

@@ -1,18 +1,26 @@
 #pragma once
 
+// The Ruby Table: the annotations as rows, kept in step with the document it shows.
+
 #include <QTableWidget>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "editor/core/document_observer.h"
+
 namespace orvi {
 
+class RubyList;
 struct RubyEntry;
 
 // The Ruby Table: one row per annotation, sorted by start, with the columns "Start", "End",
 // "Kanji", "Kana" and "Ruby ID". Several rows may be selected; the headers can be dragged into
 // another order.
-class RubyTable : public QTableWidget {
+//
+// As a view of the document it adds, changes and removes one row per change, and is built
+// afresh when the whole text is replaced.
+class RubyTable : public QTableWidget, public DocumentObserver {
   Q_OBJECT
  public:
   enum Column { kStart = 0, kEnd = 1, kKanji = 2, kKana = 3, kRubyId = 4 };
@@ -43,11 +51,25 @@ class RubyTable : public QTableWidget {
   // Kanji and Kana from the client width; "Ruby ID" sized to its header.
   void SetColumnWidths(int kanji, int kana);
 
+  // The list whose entries the table shows, for the events that rebuild it.
+  void set_list(const RubyList* list) { list_ = list; }
+
+  // DocumentObserver
+  void EntryAdded(const RubyEntry& entry) override { AddRow(entry); }
+  void ReadingChanged(const RubyEntry& entry, const std::u16string& old_reading) override;
+  void EntryDeleting(const RubyEntry& entry) override;
+  void Cleared() override { RemoveAllRows(); }
+  void ChangesReplayed(const std::vector<RubyChange>& made) override;
+  void TextReplaced() override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void RemoveRowOf(const RubyEntry& entry);
+
   std::function<void(const QPoint&)> popup_handler_;
+  const RubyList* list_ = nullptr;
 };
 
 }  // namespace orvi

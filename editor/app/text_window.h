@@ -1,6 +1,6 @@
 #pragma once
 
-// The editor's text pane: a QTextEdit that hands its input to the main window's handler.
+// The editor's text pane: a QTextEdit that hands its input to a handler first.
 
 #include <QTextCharFormat>
 #include <QTextEdit>
@@ -14,8 +14,8 @@ class QMimeData;
 
 namespace orvi {
 
-// Whoever decides what the text window does with its input (the main window, in and out of
-// Ruby Mode). Answering true swallows the event.
+// Whoever decides what the text window does with its input (Ruby Mode's controller, in and out
+// of Ruby Mode). Answering true swallows the event.
 class PaneEventHandler {
  public:
   virtual ~PaneEventHandler() = default;

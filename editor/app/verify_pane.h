@@ -1,22 +1,67 @@
 #pragma once
 
+// The Verify pane: the document with every annotated run replaced by its reading, beside the
+// text window, kept in step with the document one entry at a time and scrolling with the text.
+
+#include <QPoint>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "editor/app/text_window.h"
+#include "editor/core/document_observer.h"
 
 namespace orvi {
 
-// The Verify pane: the document with every annotated run replaced by its reading, in the
-// annotated-text colour. The user moves the caret and selects in it but never types into it;
-// the editor changes it one entry at a time as the list changes.
-class VerifyPane : public TextWindow, private PaneEventHandler {
+class Document;
+
+// The user moves the caret and selects in the pane but never types into it; its input goes
+// to the handler it was given. Its offsets are verify offsets.
+class VerifyPane : public TextWindow, public DocumentObserver, private PaneEventHandler {
   Q_OBJECT
  public:
-  VerifyPane(QWidget* parent, std::function<bool(QEvent*)> handler);
+  VerifyPane(QWidget* parent, Document& document, TextWindow& text,
+             std::function<bool(QEvent*)> handler);
+  ~VerifyPane() override;
+
+  // Builds the verify text afresh from the text window's text and the list.
+  void Build();
+  // The room above the lines, level with the text window's so that the two scroll together
+  // line by line.
+  void SetRoom(int room);
+  // Takes the text window's scroll position and from now on scrolls with it.
+  void FollowText();
+  // Puts the caret after the entry's reading and scrolls as the text window does.
+  void ShowEntry(const RubyEntry& entry);
+
+  // DocumentObserver
+  void EntryAdded(const RubyEntry& entry) override;
+  void ReadingChanged(const RubyEntry& entry, const std::u16string& old_reading) override;
+  void EntryDeleting(const RubyEntry& entry) override;
+  void Cleared() override { Build(); }
+  void ChangesReplayed(const std::vector<RubyChange>&) override { Build(); }
+  void TextReplaced() override { Build(); }
+  void CurrentCleared() override { MarkCurrent(false); }
+  void CurrentSet(const RubyEntry& entry) override;
 
  private:
   bool PaneEvent(QEvent* event) override { return handler_(event); }
+  // Replaces [start, end) of the verify text; the current entry's marks move with the text.
+  void Replace(std::int32_t start, std::int32_t end, const std::u16string& text,
+               const QTextCharFormat& format);
+  void MarkCurrent(bool on);
+  void SyncScroll(bool from_verify);
+
+  Document& doc_;  // the document shown (document() is the pane's own text)
+  TextWindow& text_;
   std::function<bool(QEvent*)> handler_;
+  int room_ = 0;
+  bool rebuilding_ = false;
+  bool syncing_ = false;
+  QPoint sync_point_;  // the scroll position the panes share
+  // The current entry's range here, in verify offsets.
+  std::int32_t highlight_start_ = -1;
+  std::int32_t highlight_end_ = -1;
 };
 
 }  // namespace orvi

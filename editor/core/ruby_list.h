@@ -28,7 +28,7 @@ struct RubyEntry {
   }
 };
 
-// What the list tells its owner (the editor window) about its changes.
+// What the list tells its owner (the document) about its changes.
 class RubyListObserver {
  public:
   virtual ~RubyListObserver() = default;

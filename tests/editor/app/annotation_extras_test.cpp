@@ -19,6 +19,7 @@
 #include "editor/app/ruby_table.h"
 #include "editor/app/verify_pane.h"
 #include "fakes.h"
+#include "main_window_fixture.h"
 
 using namespace orvi;
 using namespace orvi::testing;
@@ -35,17 +36,10 @@ const QString kLyric = QString::fromUtf8(
 
 }  // namespace
 
-class AnnotationExtrasTest : public QObject {
+class AnnotationExtrasTest : public MainWindowFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<FakePrompter> prompter_;
-  std::unique_ptr<FakeCandidates> candidates_;
-  std::unique_ptr<MainWindow> window_;
-
-  TextWindow* text() { return window_->text_window(); }
-  RubyTable* table() { return window_->table(); }
-
   void EnterLyric() {
     window_->LoadText(kLyric);
     window_->Dispatch(Command::RubyMode);
@@ -103,18 +97,8 @@ class AnnotationExtrasTest : public QObject {
   }
 
  private slots:
-  void init() {
-    prompter_ = std::make_unique<FakePrompter>();
-    candidates_ = std::make_unique<FakeCandidates>();
-    window_ = std::make_unique<MainWindow>(prompter_.get(), candidates_.get());
-    window_->resize(800, 600);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-  }
-  void cleanup() {
-    QCOMPARE(prompter_->unexpected, 0);
-    window_.reset();
-  }
+  void init() { MakeWindow(true, Wait::Exposed, QSize(800, 600)); }
+  void cleanup() { CloseWindow(); }
 
   void MenuItemsAndTheirStates() {
     const QList<QAction*> edit = window_->menuBar()->actions()[1]->menu()->actions();

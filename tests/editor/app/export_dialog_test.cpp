@@ -18,9 +18,11 @@
 #include <memory>
 
 #include "editor/app/export_dialog.h"
+#include "editor/app/select_font_dialog.h"
 #include "editor/app/main_window.h"
 #include "editor/app/qt_text.h"
 #include "fakes.h"
+#include "main_window_fixture.h"
 
 using namespace orvi;
 using namespace orvi::testing;
@@ -39,12 +41,10 @@ const QString kExitQuestion = QStringLiteral(
 
 }  // namespace
 
-class ExportDialogTest : public QObject {
+class ExportDialogTest : public MainWindowFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<FakePrompter> prompter_;
-  std::unique_ptr<MainWindow> window_;
   QTemporaryDir dir_;
 
   void Annotate(int a, int b, const std::u16string& reading) {
@@ -86,19 +86,14 @@ class ExportDialogTest : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    prompter_ = std::make_unique<FakePrompter>();
-    window_ = std::make_unique<MainWindow>(prompter_.get(), nullptr);
-    window_->show();
+    MakeWindow(false);
     window_->LoadText(kSong);
     window_->Dispatch(Command::RubyMode);
     Annotate(0, 2, u"にほん");
     Annotate(3, 5, u"");
     Annotate(8, 9, u"ほし");
   }
-  void cleanup() {
-    QCOMPARE(prompter_->unexpected, 0);
-    window_.reset();
-  }
+  void cleanup() { CloseWindow(); }
 
   void FirstOpeningShowsBracketsWithThePanelHidden() {
     RunExport([this](ExportDialog& d) {

@@ -28,6 +28,7 @@
 #include "editor/app/select_encoding_dialog.h"
 #include "editor/app/tag_type_dialog.h"
 #include "fakes.h"
+#include "main_window_fixture.h"
 #include "tests/support/file_limits.h"
 
 using namespace orvi;
@@ -74,16 +75,11 @@ struct EncodingSeen {
 
 }  // namespace
 
-class FilesTest : public QObject {
+class FilesTest : public MainWindowFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<FakePrompter> prompter_;
-  std::unique_ptr<FakeCandidates> candidates_;
-  std::unique_ptr<MainWindow> window_;
   std::unique_ptr<QTemporaryDir> dir_;
-
-  TextWindow* text() { return window_->text_window(); }
 
   QString Write(const QString& name, const QByteArray& bytes) {
     const QString path = dir_->filePath(name);
@@ -145,15 +141,11 @@ class FilesTest : public QObject {
 
  private slots:
   void init() {
-    prompter_ = std::make_unique<FakePrompter>();
-    candidates_ = std::make_unique<FakeCandidates>();
-    window_ = std::make_unique<MainWindow>(prompter_.get(), candidates_.get());
-    window_->show();
+    MakeWindow();
     dir_ = std::make_unique<QTemporaryDir>();
   }
   void cleanup() {
-    QCOMPARE(prompter_->unexpected, 0);
-    window_.reset();
+    CloseWindow();
     dir_.reset();
   }
 

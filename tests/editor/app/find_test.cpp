@@ -8,22 +8,20 @@
 #include <memory>
 
 #include "editor/app/find_dialog.h"
+#include "editor/app/go_to_dialog.h"
 #include "editor/app/main_window.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/ruby_table.h"
 #include "fakes.h"
+#include "main_window_fixture.h"
 
 using namespace orvi;
 using namespace orvi::testing;
 
-class FindTest : public QObject {
+class FindTest : public MainWindowFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<FakePrompter> prompter_;
-  std::unique_ptr<MainWindow> window_;
-
-  TextWindow* text() { return window_->text_window(); }
   QString Selected() { return text()->textCursor().selectedText(); }
 
   FindDialog* OpenFind() {
@@ -36,15 +34,8 @@ class FindTest : public QObject {
   }
 
  private slots:
-  void init() {
-    prompter_ = std::make_unique<FakePrompter>();
-    window_ = std::make_unique<MainWindow>(prompter_.get(), nullptr);
-    window_->show();
-  }
-  void cleanup() {
-    QCOMPARE(prompter_->unexpected, 0);
-    window_.reset();
-  }
+  void init() { MakeWindow(false); }
+  void cleanup() { CloseWindow(); }
 
   // Enable Replace outside Ruby Mode, Ruby Set Mode inside it; both cleared at each opening,
   // the other options kept for the run.

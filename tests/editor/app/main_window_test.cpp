@@ -15,6 +15,7 @@
 #include "editor/app/qt_text.h"
 #include "editor/app/ruby_table.h"
 #include "fakes.h"
+#include "main_window_fixture.h"
 
 using namespace orvi;
 using namespace orvi::testing;
@@ -30,28 +31,16 @@ const QString kLyric = QString::fromUtf8(
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public MainWindowFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<FakePrompter> prompter_;
-  std::unique_ptr<FakeCandidates> candidates_;
-  std::unique_ptr<MainWindow> window_;
-
-  TextWindow* text() { return window_->text_window(); }
-  RubyTable* table() { return window_->table(); }
   QWidget* viewport() { return text()->viewport(); }
 
   void MakeWindow() {
-    window_.reset();
-    prompter_ = std::make_unique<FakePrompter>();
-    candidates_ = std::make_unique<FakeCandidates>();
+    MainWindowFixture::MakeWindow(true, Wait::Active);
     candidates_->words[u"日本"] = {u"にほん", u"にっぽん", u"ひのもと"};
     candidates_->words[u"夜空"] = {u"よぞら"};
-    window_ = std::make_unique<MainWindow>(prompter_.get(), candidates_.get());
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
   }
 
   // The lyric in Ruby Mode.
@@ -97,10 +86,7 @@ class MainWindowTest : public QObject {
 
  private slots:
   void init() { MakeWindow(); }
-  void cleanup() {
-    QCOMPARE(prompter_->unexpected, 0);
-    window_.reset();
-  }
+  void cleanup() { CloseWindow(); }
 
   void StartsWithTitleStatusBarAndMarks() {
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Orvi ☆ vexa"));

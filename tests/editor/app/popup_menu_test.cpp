@@ -9,6 +9,7 @@
 #include "editor/app/main_window.h"
 #include "editor/app/ruby_table.h"
 #include "fakes.h"
+#include "main_window_fixture.h"
 
 using namespace orvi;
 using namespace orvi::testing;
@@ -37,22 +38,12 @@ class RealMenuPrompter : public FakePrompter {
 
 }  // namespace
 
-class PopupMenuTest : public QObject {
+class PopupMenuTest : public MainWindowFixture<RealMenuPrompter> {
   Q_OBJECT
-
- private:
-  std::unique_ptr<RealMenuPrompter> prompter_;
-  std::unique_ptr<FakeCandidates> candidates_;
-  std::unique_ptr<MainWindow> window_;
 
  private slots:
   void init() {
-    prompter_ = std::make_unique<RealMenuPrompter>();
-    candidates_ = std::make_unique<FakeCandidates>();
-    window_ = std::make_unique<MainWindow>(prompter_.get(), candidates_.get());
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    MakeWindow(true, Wait::Active);
     window_->LoadText(QString::fromUtf8("日本の夜空"));
     window_->Dispatch(Command::RubyMode);
     RubyList& list = window_->list();
@@ -60,10 +51,7 @@ class PopupMenuTest : public QObject {
     QVERIFY(list.Insert(0, 2) >= 0);
   }
 
-  void cleanup() {
-    QCOMPARE(prompter_->unexpected, 0);
-    window_.reset();
-  }
+  void cleanup() { CloseWindow(); }
 
   void PronunceFromTheTextWindowMenuAsksOnce() {
     prompter_->item_to_pick = QStringLiteral("Pronunce...");

@@ -13,6 +13,7 @@
 #include "editor/app/verify_pane.h"
 #include "editor/core/export_generator.h"
 #include "fakes.h"
+#include "main_window_fixture.h"
 
 using namespace orvi;
 using namespace orvi::testing;
@@ -30,15 +31,12 @@ QByteArray Utf16Le(const QString& text) {
 
 }  // namespace
 
-class VerifyTest : public QObject {
+class VerifyTest : public MainWindowFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<FakePrompter> prompter_;
-  std::unique_ptr<MainWindow> window_;
   QTemporaryDir dir_;
 
-  TextWindow* text() { return window_->text_window(); }
   VerifyPane* pane() { return window_->verify_pane(); }
 
   // The pane must always show what the list and the text say.
@@ -96,15 +94,10 @@ class VerifyTest : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    prompter_ = std::make_unique<FakePrompter>();
-    window_ = std::make_unique<MainWindow>(prompter_.get(), nullptr);
-    window_->resize(800, 600);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    MakeWindow(false, Wait::Exposed, QSize(800, 600));
   }
   void cleanup() {
-    QCOMPARE(prompter_->unexpected, 0);
-    window_.reset();
+    CloseWindow();
     qunsetenv("VISUAL");
   }
 

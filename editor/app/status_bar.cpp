@@ -1,0 +1,33 @@
+#include "editor/app/status_bar.h"
+
+#include <QLabel>
+#include <algorithm>
+
+namespace orvi {
+
+StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
+  for (QLabel*& part : parts_) {
+    part = new QLabel(this);
+    part->setFrameShape(QFrame::Panel);
+    part->setFrameShadow(QFrame::Sunken);
+    part->setContentsMargins(3, 0, 3, 0);
+    part->setTextFormat(Qt::PlainText);
+  }
+  setAutoFillBackground(true);
+}
+
+int StatusBar::Height() const { return parts_[0]->sizeHint().height() + 1 + 2; }
+
+void StatusBar::SetEdges(const int edges[3]) {
+  int left = 0;
+  for (int i = 0; i < 3; ++i) {
+    parts_[i]->setGeometry(left, 2, std::max(0, edges[i] - left - 1), height() - 2);
+    left = edges[i];
+  }
+}
+
+void StatusBar::SetText(int part, const QString& text) { parts_[part]->setText(text); }
+
+QString StatusBar::Text(int part) const { return parts_[part]->text(); }
+
+}  // namespace orvi
