@@ -29,6 +29,8 @@ struct UserReading {
   std::u16string reading;
   std::int64_t times_used = 1;
   std::string last_used;  // YYYY-MM-DD, or empty when the file did not say
+
+  bool operator==(const UserReading&) const = default;
 };
 
 // Where a list of the user's readings is read from, and why it could not be.
