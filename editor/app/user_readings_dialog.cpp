@@ -33,7 +33,11 @@ class UserReadingsModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 4; }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    if (!index.isValid()) return {};
+    if (role == Qt::TextAlignmentRole && index.column() == UserReadingsDialog::kTimesUsed) {
+      return QVariant::fromValue<int>(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const UserReading& e = list_.entry(static_cast<std::size_t>(index.row()));
     switch (index.column()) {
       case UserReadingsDialog::kKanji: return ToQString(e.base);
@@ -52,7 +56,9 @@ class UserReadingsModel : public QAbstractTableModel {
   }
 
   Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    // A list whose file could not be read is not changed: nothing would keep the change.
+    const bool broken = !list_.path().empty() && !list_.bound();
+    return QAbstractTableModel::flags(index) | (broken ? Qt::NoItemFlags : Qt::ItemIsEditable);
   }
 
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
@@ -173,7 +179,8 @@ UserReadingsDialog::UserReadingsDialog(UserReadings& list, QWidget* parent)
   message_ = new QLabel(this);
   message_->setWordWrap(true);
 
-  auto* import_button = new QPushButton(QStringLiteral("Import..."), this);
+  import_ = new QPushButton(QStringLiteral("Import..."), this);
+  auto* import_button = import_;
   auto* export_button = new QPushButton(QStringLiteral("Export..."), this);
   delete_ = new QPushButton(QStringLiteral("Delete"), this);
   auto* close_button = new QPushButton(QStringLiteral("Close"), this);
@@ -232,10 +239,16 @@ void UserReadingsDialog::ShowMessage(const QString& text, bool error) {
 }
 
 void UserReadingsDialog::ShowListState() {
+  // A list whose file could not be read takes no change until the file is mended (the message
+  // names it and the line).
   const bool broken = !list_.path().empty() && !list_.bound();
   learn_->setChecked(list_.learning());
   learn_->setEnabled(!broken);
-  if (list_.path().empty()) {
+  import_->setEnabled(!broken);
+  delete_->setEnabled(!broken);
+  if (broken) {
+    place_->clear();
+  } else if (list_.path().empty()) {
     place_->setText(QStringLiteral("This list is kept in no file."));
   } else {
     place_->setText(QStringLiteral("Kept in %1").arg(QString::fromStdString(list_.path())));

@@ -75,6 +75,7 @@ class UserReadingsDialog : public QDialog {
   QCheckBox* learn_ = nullptr;
   QLabel* place_ = nullptr;
   QLabel* message_ = nullptr;
+  QPushButton* import_ = nullptr;
   QPushButton* delete_ = nullptr;
   std::function<QString(bool save)> chooser_;
 };

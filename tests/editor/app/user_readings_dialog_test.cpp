@@ -188,6 +188,7 @@ class UserReadingsDialogTest : public QObject {
     UserReadingsDialog d(broken);
     QVERIFY(!d.learn_box()->isChecked());
     QVERIFY(!d.learn_box()->isEnabled());
+    QVERIFY(!d.delete_button()->isEnabled());
     QVERIFY(d.message_label()->text().contains(bad + QStringLiteral(": line 1")));
     QCOMPARE(FileBytes(bad), QByteArray("運命\tさだめ\t-1\n"));
   }
