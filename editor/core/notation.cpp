@@ -86,9 +86,10 @@ std::unique_ptr<CandidateSet> PieceCandidates(const ReadingDictionary& dictionar
 
 // The user's base that the run s[i, i + n) begins with (its length; it may reach past the run's
 // kanji, never past the end index e), or, when one begins later in the run, where the run must
-// end so that it stands on its own (negative: -that length). 0 when none does.
+// end so that it stands on its own (negative: -that length). 0 when none does. Bases shorter
+// than `shortest` are passed over.
 std::int64_t UserBaseInRun(const UserReadings& user, std::u16string_view s, std::size_t i,
-                           std::size_t n, std::int64_t e) {
+                           std::size_t n, std::int64_t e, std::size_t shortest) {
   for (std::size_t k = i; k < i + n; ++k) {
     std::size_t m = user.LongestBaseAt(s, k);
     // The longest base that ends within the end index.
@@ -102,7 +103,7 @@ std::int64_t UserBaseInRun(const UserReadings& user, std::u16string_view s, std:
         }
       }
     }
-    if (m == 0) continue;
+    if (m == 0 || m < shortest) continue;
     if (k == i) return static_cast<std::int64_t>(m);
     return -static_cast<std::int64_t>(k - i);
   }
@@ -176,10 +177,14 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
     const bool after_compound = i > 1 && common::IsKanji(s[i - 1]) && common::IsKanji(s[i - 2]);
     ++outcome.runs;
 
-    // A base of the user's list is read as the user reads it.
+    // A base of the user's list is read as the user reads it. A base of one character is left
+    // to the dictionary in Auto and Semi-auto: a lone kanji's reading turns on its neighbours
+    // (its kana ending, a sound change in a compound), which the dictionary weighs and the list
+    // does not record. Manual, which asks anyway, offers the user's reading first.
     const UserReading* user_entry = nullptr;
     if (request.user_readings && !request.user_readings->empty()) {
-      const std::int64_t u = UserBaseInRun(*request.user_readings, s, i, n, e);
+      const std::size_t shortest = request.mode == NotationMode::Manual ? 1 : 2;
+      const std::int64_t u = UserBaseInRun(*request.user_readings, s, i, n, e, shortest);
       if (u < 0) {
         n = static_cast<std::size_t>(-u);
       } else if (u > 0 && list.FillBase(s.substr(i, static_cast<std::size_t>(u))) &&

@@ -413,7 +413,12 @@ TEST_F(NotationWithUserReadings, BasesAreCutOutOfLongerRunsLongestFirst) {
   // The base stands inside a run: the kanji before it are read alone; the longest base wins.
   EXPECT_EQ(Notated(u"星地球、運命人", &user),
             (Strings{u"星=せい", u"地球=ほし", u"運命人=さだめびと"}));
-  EXPECT_EQ(Notated(u"運命", &user), (Strings{u"運=さだ", u"命=めい"}));
+  // A base of one kanji is left to the dictionary, which weighs the neighbours, except in
+  // Manual, which offers it first.
+  EXPECT_EQ(Notated(u"運命", &user), (Strings{u"運命=うんめい"}));
+  EXPECT_EQ(Notated(u"運命", &user, NotationMode::SemiAuto), (Strings{u"運命=うんめい"}));
+  EXPECT_EQ(Notated(u"運命", &user, NotationMode::Manual), (Strings{u"運=さだ", u"命=めい"}));
+  EXPECT_EQ(view_.asked, (Strings{u"運:さだ,うん,", u"命:めい,"}));
   // A base may reach past the kanji into kana.
   user.Record(u"運命ちゃん", u"さだめちゃん", "2026-01-02");
   EXPECT_EQ(Notated(u"運命ちゃんと星", &user), (Strings{u"運命ちゃん=さだめちゃん", u"星=せい"}));
