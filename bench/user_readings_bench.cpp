@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
   } else {
     const char* eval_dir = std::getenv("EVAL_DIR");
     path = (eval_dir && *eval_dir ? fs::path(eval_dir)
-                                  : fs::current_path() / ".." / "shared" / "eval") /
+                                  : fs::path(OQ_SOURCE_DIR) / ".." / "shared" / "eval") /
            "readings-dev.tsv";
   }
   std::ifstream in(path, std::ios::binary);

@@ -77,11 +77,21 @@ class UserReadingsModel : public QAbstractTableModel {
       default: e.last_used = value.toString().trimmed().toStdString(); break;
     }
     if (e == list_.entry(k)) return true;
+    const std::uint64_t generation = list_.generation();
     const bool written = list_.Replace(k, e);
-    if (!written && list_.entry(k) != e) {
-      told(QStringLiteral("Not changed: a row needs a kanji text and a kana text without "
-                          "tabs, a number of times above 0 and a date as YYYY-MM-DD, and "
-                          "no two rows may be the same."),
+    if (list_.generation() != generation) {
+      // Another program had changed the file: the rows are shown again once the edit is over.
+      QMetaObject::invokeMethod(this, [this] { Reset(); }, Qt::QueuedConnection);
+    }
+    const std::vector<const UserReading*> now = list_.ReadingsOf(e.base);
+    const bool taken =
+        std::any_of(now.begin(), now.end(), [&](const UserReading* r) { return *r == e; });
+    if (!taken) {
+      told(list_.status().ok() || list_.status().kind == UserReadingsStatus::Kind::CannotWrite
+               ? QStringLiteral("Not changed: a row needs a kanji text and a kana text without "
+                                "tabs, a number of times above 0 and a date as YYYY-MM-DD, and "
+                                "no two rows may be the same.")
+               : QString::fromStdString(list_.status().message),
            true);
       return false;
     }

@@ -120,11 +120,55 @@ void UserReadings::Index() {
   for (UserReading& e : entries) Append(std::move(e));
 }
 
+UserReadings::FileStamp UserReadings::StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::int64_t>(st.st_size);
+  stamp.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                      static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  return stamp;
+}
+
+bool UserReadings::Refresh() {
+  if (!bound()) return true;
+  const FileStamp now = StampOf(path_);
+  if (now == stamp_ || !now.exists) return true;  // unchanged, or removed: written again anew
+  UserReadings disk;
+  const UserReadingsStatus read = disk.ReadFile(path_);
+  if (read.kind != UserReadingsStatus::Kind::Ok) {
+    writable_ = false;
+    status_ = read;
+    status_.message += " (changed by another program; the file is left as it is and readings "
+                       "set by hand are not learned until it is mended)";
+    return false;
+  }
+  // The file as the other program left it, its deletions too; a change of this list that could
+  // not be written (a pair the file does not have) is kept.
+  const bool unsaved = status_.kind == UserReadingsStatus::Kind::CannotWrite;
+  std::vector<UserReading> mine;
+  mine.swap(entries_);
+  entries_ = std::move(disk.entries_);
+  Index();
+  if (unsaved) {
+    for (UserReading& e : mine) {
+      if (!Find(e.base, e.reading)) Append(std::move(e));
+    }
+  }
+  stamp_ = now;
+  ++generation_;
+  return true;
+}
+
 bool UserReadings::Save() {
   if (!bound()) return true;
   MakeParentFolders(path_);
   const common::SafeWriteResult written = common::WriteFileReplacing(path_, Serialize());
   if (written.ok()) {
+    stamp_ = StampOf(path_);
     status_ = {};
     return true;
   }
@@ -137,7 +181,7 @@ bool UserReadings::Save() {
 
 bool UserReadings::Record(std::u16string_view base, std::u16string_view reading,
                           std::string_view when) {
-  if (!learning() || !ValidText(base) || !ValidText(reading)) return false;
+  if (!learning() || !ValidText(base) || !ValidText(reading) || !Refresh()) return false;
   UserReading entry;
   if (const auto k = Find(base, reading)) {
     entry = std::move(entries_[*k]);
@@ -202,21 +246,34 @@ bool UserReadings::Replace(std::size_t k, const UserReading& entry) {
       entry.times_used < 1 || (!entry.last_used.empty() && !IsIsoDate(entry.last_used))) {
     return false;
   }
+  // The entry is found again by its pair after taking in another program's changes.
+  const UserReading old = entries_[k];
+  if (!Refresh()) return false;
+  const auto at = Find(old.base, old.reading);
   const auto same = Find(entry.base, entry.reading);
-  if (same && *same != k) return false;
-  entries_[k] = entry;
-  Index();
+  if (same && same != at) return false;
+  if (at) {
+    entries_[*at] = entry;
+    Index();
+  } else {
+    Append(entry);  // the other program deleted it meanwhile: the edit brings it back
+  }
   return Save();
 }
 
 bool UserReadings::Remove(std::size_t k) {
   if (k >= entries_.size()) return false;
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
+  const UserReading old = entries_[k];
+  if (!Refresh()) return false;
+  const auto at = Find(old.base, old.reading);
+  if (!at) return true;  // deleted meanwhile by another program
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*at));
   Index();
   return Save();
 }
 
 bool UserReadings::Merge(const UserReadings& other) {
+  if (!Refresh()) return false;
   for (const UserReading& e : other.entries_) {
     if (const auto k = Find(e.base, e.reading)) {
       UserReading& mine = entries_[*k];
@@ -326,6 +383,7 @@ UserReadingsStatus UserReadings::Open(const std::string& path) {
   writable_ = true;
   status_ = ReadFile(path);
   path_ = path;
+  stamp_ = StampOf(path);
   if (status_.kind == UserReadingsStatus::Kind::Missing) {
     status_.message.clear();  // a new list, made at the first change
   } else if (!status_.ok()) {

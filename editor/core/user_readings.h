@@ -11,6 +11,10 @@
 // layer (a temporary file moved into place), so that a crash leaves the previous list or the new
 // one, never half of either.
 //
+// Several programs may learn into one file (two Orvi windows, each its own process): before each
+// change the list takes in what another wrote to the file since this one last read or wrote it,
+// so that neither loses the other's choices.
+//
 // A file that cannot be read or does not parse is never written: the list stays empty and
 // learning is off for as long as it is open, so that the user can mend the file (the message
 // names it and the line) without losing what it held.
@@ -122,10 +126,27 @@ class UserReadings {
   bool bound() const { return !path_.empty() && writable_; }
   // The state of the bound file after the last read or write.
   const UserReadingsStatus& status() const { return status_; }
+  // Counts the times the list took in a file another program had changed; a view of the list
+  // shows it again when this changes.
+  std::uint64_t generation() const { return generation_; }
 
  private:
+  // What identifies one version of a file: another write replaces or changes it.
+  struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  static FileStamp StampOf(const std::string& path);
+
   void Index();
   bool Save();
+  // Takes in the bound file when another program changed it since this list last read or wrote
+  // it. False when it can no longer be read or parsed: the list then writes it no more.
+  bool Refresh();
   std::optional<std::size_t> Find(std::u16string_view base, std::u16string_view reading) const;
   void Append(UserReading entry);
 
@@ -135,6 +156,8 @@ class UserReadings {
   // First character of a base -> the lengths of the bases beginning with it, longest first.
   std::unordered_map<char16_t, std::vector<std::size_t>> lengths_;
   std::string path_;
+  FileStamp stamp_;  // of the bound file as last read or written
+  std::uint64_t generation_ = 0;
   UserReadingsStatus status_;
   bool learning_ = true;
   bool writable_ = true;

@@ -126,6 +126,14 @@ class UserReadingsDialogTest : public QObject {
     QCOMPARE(reread.Open(path_.toStdString()).kind, UserReadingsStatus::Kind::Ok);
     QCOMPARE(reread.size(), std::size_t{1});
     QCOMPARE(reread.entry(0).reading, std::u16string(u"うんめい"));
+
+    // A file that cannot be written: the edit stays in the table and the message says why.
+    QVERIFY(QFile::setPermissions(path_, QFileDevice::ReadOwner));
+    QVERIFY(d.view_model()->setData(Cell(d, u"運命"_qs, UserReadingsDialog::kKana), u"さだめ"_qs));
+    QCOMPARE(Cell(d, u"運命"_qs, UserReadingsDialog::kKana).data().toString(), u"さだめ"_qs);
+    QVERIFY(d.message_label()->text().contains(QStringLiteral("Permission denied")));
+    QVERIFY(FileBytes(path_).contains("うんめい"));
+    QVERIFY(QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   }
 
   void exportThenImportMerges() {

@@ -196,6 +196,38 @@ TEST(UserReadingsFile, EveryChoiceIsOnDiskAtOnceInAFolderMadeForIt) {
   EXPECT_EQ(other.entry(0).reading, u"ちきゅう");
 }
 
+// Two programs learn into one file: neither loses the other's choices, deletions or edits.
+TEST(UserReadingsFile, TwoProgramsLearnIntoOneFile) {
+  TempFolder dir;
+  const std::string path = dir / "user-readings.tsv";
+  UserReadings a;
+  UserReadings b;
+  a.Open(path);
+  b.Open(path);
+  ASSERT_TRUE(a.Record(u"運命", u"さだめ", "2026-05-01"));
+  ASSERT_TRUE(b.Record(u"地球", u"ほし", "2026-05-02"));  // takes in a's choice first
+  ASSERT_TRUE(a.Record(u"本気", u"まじ", "2026-05-03"));
+  EXPECT_EQ(a.size(), 3u);
+  ASSERT_TRUE(b.Remove(0));  // 運命, as b last saw the list: b takes in 本気 first
+  ASSERT_TRUE(a.Record(u"運命", u"うんめい", "2026-05-04"));
+  UserReadings check;
+  ASSERT_TRUE(check.Open(path).ok());
+  std::vector<std::u16string> got;
+  for (std::size_t k = 0; k < check.size(); ++k) {
+    got.push_back(check.entry(k).base + u"=" + check.entry(k).reading);
+  }
+  EXPECT_EQ(got, (std::vector<std::u16string>{u"地球=ほし", u"本気=まじ", u"運命=うんめい"}));
+  EXPECT_GT(a.generation(), 0u);
+
+  // Another program's edit of the file to something that does not parse stops the writing.
+  const std::string broken = "地球\tほし\n本気 まじ\n";
+  Spit(path, broken);
+  EXPECT_FALSE(a.Record(u"星", u"ほし", "2026-05-05"));
+  EXPECT_EQ(a.status().kind, UserReadingsStatus::Kind::Malformed);
+  EXPECT_FALSE(a.learning());
+  EXPECT_EQ(Slurp(path), broken);
+}
+
 TEST(UserReadingsFile, AMalformedFileIsReportedAndKeptByteForByte) {
   TempFolder dir;
   const std::string path = dir / "user-readings.tsv";
