@@ -301,9 +301,10 @@ std::u16string ExportMarkup(std::u16string_view text, const RubyList& list,
 }
 
 std::optional<int> ParseOrAnswer(const char* command, const char* usage,
-                                 const std::vector<std::string>& args, ConvertOptions& options) {
+                                 const std::vector<std::string>& args, ConvertOptions& options,
+                                 const ExtraOptionParser& extra) {
   std::string error;
-  if (!ParseConvertOptions(args, options, error)) {
+  if (!ParseConvertOptions(args, options, error, extra)) {
     std::fprintf(stderr, "orvi-cli %s: %s\n%s", command, error.c_str(), usage);
     return kExitUsage;
   }

@@ -55,7 +55,8 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions& o
 // command at once: a usage error (its message and usage on stderr, kExitUsage) or --help (the
 // usage on stdout, kExitOk). Nothing when the command goes on. `command` names it in messages.
 std::optional<int> ParseOrAnswer(const char* command, const char* usage,
-                                 const std::vector<std::string>& args, ConvertOptions& options);
+                                 const std::vector<std::string>& args, ConvertOptions& options,
+                                 const ExtraOptionParser& extra = {});
 
 // Reads the input file (or standard input) whole and decodes it: UTF-16 when it starts with a
 // signature (FF FE or FE FF, which is dropped), otherwise in options.code_page (a UTF-8

@@ -15,16 +15,28 @@ namespace orvi::cli {
 const char* const kNotateUsage =
     "usage: orvi-cli notate [--from auto|html|bbs|brackets|plain]\n"
     "                       [--to html|bbs|brackets|verify] [--plain] [--css] [--no-br]\n"
-    "                       [--encoding CP] [-o FILE] [--] [FILE]\n"
+    "                       [--encoding CP] [-o FILE]\n"
+    "                       [--user-readings LIST | --no-user-readings] [--] [FILE]\n"
     "\n"
     "Reads FILE (or standard input) as convert does, gives every kanji run the reading the\n"
     "dictionary finds for it (runs already annotated in the input keep their annotation), and\n"
     "writes the result as convert does; --to verify prints the text as it is read.\n"
     "--from plain reads the input as text without markup: a kanji followed by a reading in\n"
     "brackets, 山(やま), is then text like any other, and every character is kept.\n"
+    "\n"
+    "The user's own readings come before the dictionary's: a base of two or more characters\n"
+    "in the list takes the reading the user chose last (a lone kanji is read by its\n"
+    "neighbours, as the dictionary weighs them). The list is\n"
+    "$XDG_DATA_HOME/orvi/user-readings.tsv (~/.local/share/orvi/ by default) when it exists,\n"
+    "the one Orvi learns from readings set by hand; a line of it is base<TAB>reading,\n"
+    "optionally followed by <TAB>times used and <TAB>last used (YYYY-MM-DD); lines\n"
+    "beginning with # are comments.\n"
+    "  --user-readings LIST  take the user's readings from LIST instead\n"
+    "  --no-user-readings    the dictionary alone\n"
     "The other options are those of convert (orvi-cli convert --help).\n"
     "\n"
-    "Exit status: 0 done, 1 input unreadable or undecodable or output unwritable, 2 usage error.\n";
+    "Exit status: 0 done, 1 input or reading list unreadable, undecodable or malformed (the\n"
+    "message names the line), or output unwritable, 2 usage error.\n";
 
 namespace {
 
@@ -88,7 +100,7 @@ class Unwrapper {
 }  // namespace
 
 bool NotateInput(const ReadingDictionary& dictionary, InputReader& reader,
-                 const ConvertOptions& options, std::string& error) {
+                 const ConvertOptions& options, std::string& error, const UserReadings* user) {
   error.clear();
   InputDialect from = options.from;
   std::u16string block;
@@ -120,7 +132,9 @@ bool NotateInput(const ReadingDictionary& dictionary, InputReader& reader,
     list.Clear();
     const std::u16string text = ImportMarkup(block, from, list);
     SilentNotationView view;
-    Notate(dictionary, text, list, NotationRequest{}, view);
+    NotationRequest request;
+    request.user_readings = user;
+    Notate(dictionary, text, list, request, view);
     const std::u16string output = ExportMarkup(text, list, options);
     std::u16string_view piece = output;
     if (!unwrapper.Cut(piece, first, !more)) {
@@ -143,8 +157,37 @@ bool NotateInput(const ReadingDictionary& dictionary, InputReader& reader,
 
 int RunNotate(const std::vector<std::string>& args) {
   ConvertOptions options;
-  if (const std::optional<int> done = ParseOrAnswer("notate", kNotateUsage, args, options)) {
+  // The user's list: the default one when it exists, the one named, or none.
+  std::string list_path;
+  bool list_named = false;
+  bool no_list = false;
+  const ExtraOptionParser extra = [&](const std::vector<std::string>& a, std::size_t k,
+                                      std::string& message) -> int {
+    if (a[k] == "--no-user-readings") {
+      no_list = true;
+      return 1;
+    }
+    if (a[k] != "--user-readings") return 0;
+    if (k + 1 >= a.size()) {
+      message = "--user-readings needs a file";
+      return -1;
+    }
+    if (a[k + 1].empty()) {
+      message = "the user readings file name is empty (--no-user-readings uses none)";
+      return -1;
+    }
+    list_path = a[k + 1];
+    list_named = true;
+    return 2;
+  };
+  if (const std::optional<int> done =
+          ParseOrAnswer("notate", kNotateUsage, args, options, extra)) {
     return *done;
+  }
+  if (no_list && list_named) {
+    std::fprintf(stderr, "orvi-cli notate: %s\n%s",
+                 "--user-readings and --no-user-readings exclude each other", kNotateUsage);
+    return kExitUsage;
   }
   ReadingDictionary dictionary;
   // Notate reads in Auto mode, which needs the word lattice: loaded here so that a bad one
@@ -156,9 +199,25 @@ int RunNotate(const std::vector<std::string>& args) {
                  status.message.c_str());
     return kExitInputError;
   }
+  UserReadings user;
+  if (!no_list) {
+    if (!list_named) list_path = DefaultUserReadingsPath();
+    if (!list_path.empty()) {
+      const UserReadingsStatus read = user.ReadFile(list_path);
+      // Only the default list may be absent; a list that cannot be read or does not parse ends
+      // the run before anything is written.
+      const bool absent_default = !list_named && read.kind == UserReadingsStatus::Kind::Missing;
+      if (read.kind != UserReadingsStatus::Kind::Ok && !absent_default) {
+        std::fprintf(stderr, "orvi-cli notate: %s%s\n", read.message.c_str(),
+                     list_named ? "" : " (--no-user-readings notates without it)");
+        return kExitInputError;
+      }
+    }
+  }
   InputReader reader(options);
   std::string error;
-  const bool written = reader.Open(error) && NotateInput(dictionary, reader, options, error);
+  const bool written =
+      reader.Open(error) && NotateInput(dictionary, reader, options, error, &user);
   if (!written) {
     std::fprintf(stderr, "orvi-cli notate: %s\n", error.c_str());
     return kExitInputError;

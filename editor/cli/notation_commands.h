@@ -8,6 +8,7 @@
 #include "editor/cli/convert_command.h"
 #include "editor/cli/input_reader.h"
 #include "editor/core/reading_table.h"
+#include "editor/core/user_readings.h"
 
 namespace orvi::cli {
 
@@ -20,8 +21,10 @@ int RunNotate(const std::vector<std::string>& args);
 // that only one block of the input, its annotations and its output are held at a time; the
 // output is the same as that of the whole text read, notated and written at once. Answers false
 // with a message when the input cannot be read or decoded or the output cannot be written.
+// With user, the user's readings come before the dictionary's.
 bool NotateInput(const ReadingDictionary& dictionary, InputReader& reader,
-                 const ConvertOptions& options, std::string& error);
+                 const ConvertOptions& options, std::string& error,
+                 const UserReadings* user = nullptr);
 
 // orvi-cli lookup [--left C] [--right C] WORD: the best reading and every candidate with its
 // score.

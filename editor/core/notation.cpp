@@ -5,6 +5,7 @@
 #include "common/kanji.h"
 #include "editor/core/lattice_reading.h"
 #include "editor/core/run_reading.h"
+#include "editor/core/user_readings.h"
 
 namespace orvi {
 
@@ -105,6 +106,32 @@ void RaiseAmongBest(CandidateSet& set, std::u16string_view reading) {
   }
 }
 
+// The user's base that the run s[i, i + n) begins with (its length; it may reach past the run's
+// kanji, never past the end index e), or, when one begins later in the run, where the run must
+// end so that it stands on its own (negative: -that length). 0 when none does. Bases shorter
+// than `shortest` are passed over.
+std::int64_t UserBaseInRun(const UserReadings& user, std::u16string_view s, std::size_t i,
+                           std::size_t n, std::int64_t e, std::size_t shortest) {
+  for (std::size_t k = i; k < i + n; ++k) {
+    std::size_t m = user.LongestBaseAt(s, k);
+    // The longest base that ends within the end index.
+    while (m > 0 && static_cast<std::int64_t>(k + m) - 1 > e) {
+      const std::size_t shorter = m - 1;
+      m = 0;
+      for (std::size_t t = shorter; t > 0; --t) {
+        if (user.Preferred(s.substr(k, t))) {
+          m = t;
+          break;
+        }
+      }
+    }
+    if (m == 0 || m < shortest) continue;
+    if (k == i) return static_cast<std::int64_t>(m);
+    return -static_cast<std::int64_t>(k - i);
+  }
+  return 0;
+}
+
 }  // namespace
 
 NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view s,
@@ -172,11 +199,28 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
     const bool after_compound = i > 1 && common::IsKanji(s[i - 1]) && common::IsKanji(s[i - 2]);
     ++outcome.runs;
 
+    // A base of the user's list is read as the user reads it. A base of one character is left
+    // to the dictionary in Auto and Semi-auto: a lone kanji's reading turns on its neighbours
+    // (its kana ending, a sound change in a compound), which the dictionary weighs and the list
+    // does not record. Manual, which asks anyway, offers the user's reading first.
+    const UserReading* user_entry = nullptr;
+    if (request.user_readings && !request.user_readings->empty()) {
+      const std::size_t shortest = request.mode == NotationMode::Manual ? 1 : 2;
+      const std::int64_t u = UserBaseInRun(*request.user_readings, s, i, n, e, shortest);
+      if (u < 0) {
+        n = static_cast<std::size_t>(-u);
+      } else if (u > 0 && list.FillBase(s.substr(i, static_cast<std::size_t>(u))) &&
+                 list.CanAnnotate(p, p + static_cast<std::int32_t>(u))) {
+        n = static_cast<std::size_t>(u);
+        user_entry = request.user_readings->Preferred(s.substr(i, n));
+      }
+    }
+
     // A run the tables do not know whole is cut into the pieces a reader would make (known
     // words, numerals with their counters, single kanji); the walk reads the first piece and
     // goes on with the rest as a new run. `rule_reading` is the reading of a piece that a rule,
     // not a table entry, gives.
-    bool split = false;
+    bool split = user_entry != nullptr;
     std::optional<std::u16string> rule_reading;
     std::optional<std::u16string> whole_reading;  // Auto's reading of the whole run, if known
     for (;;) {
@@ -237,7 +281,8 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
           }
         }
       }
-      if (!rule_reading && n == 1 && i > 0 && IsDigitChar(s[i - 1]) && IsCounterChar(s[i])) {
+      if (!user_entry && !rule_reading && n == 1 && i > 0 && IsDigitChar(s[i - 1]) &&
+          IsCounterChar(s[i])) {
         // A counter after digits (2006年, 3本) takes its counter reading.
         std::size_t d = i;
         while (d > 0 && IsDigitChar(s[d - 1])) --d;
@@ -254,7 +299,17 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
       std::optional<std::u16string> reading;
       std::unique_ptr<CandidateSet> set;
       bool ask = false;
-      switch (request.mode) {
+      if (user_entry) {
+        // Auto and Semi-auto take the user's reading; Manual asks with the user's readings first.
+        if (request.mode == NotationMode::Manual) {
+          set = PutUserReadingsFirst(
+              PieceCandidates(dictionary, left, run, right, std::nullopt, after_compound),
+              request.user_readings, run);
+          ask = true;
+        } else {
+          reading = user_entry->reading;
+        }
+      } else switch (request.mode) {
         case NotationMode::Auto:
           reading = rule_reading    ? rule_reading
                     : whole_reading ? whole_reading

@@ -10,6 +10,8 @@
 
 namespace orvi {
 
+class UserReadings;
+
 enum class NotationScope { FullText, Selected };
 enum class NotationMode { Auto, SemiAuto, Manual };
 
@@ -61,6 +63,12 @@ struct NotationRequest {
   // The selection [selection_start, selection_end) in text offsets, for the Selected scope.
   std::int32_t selection_start = 0;
   std::int32_t selection_end = 0;
+  // The user's own readings, consulted before the dictionary: a base of the list found in a run
+  // (the longest at each place) is cut out as a run of its own; Auto and Semi-auto take the
+  // user's most recent reading for it, Manual offers the user's readings first. Auto and
+  // Semi-auto pass over bases of one character (a lone kanji reads by its neighbours). None:
+  // the dictionary alone.
+  const UserReadings* user_readings = nullptr;
 };
 
 struct NotationOutcome {

@@ -7,6 +7,7 @@
 #endif
 
 #include "common/kanji.h"
+#include "editor/core/user_readings.h"
 
 namespace orvi {
 
@@ -339,6 +340,24 @@ std::unique_ptr<CandidateSet> LookupCandidates(const ReadingDictionary& dictiona
   if (!a) return b;
   if (b) a->MergeInto(*b);
   return a;
+}
+
+std::unique_ptr<CandidateSet> PutUserReadingsFirst(std::unique_ptr<CandidateSet> set,
+                                                   const UserReadings* user,
+                                                   std::u16string_view base) {
+  if (!user) return set;
+  const std::vector<const UserReading*> mine = user->ReadingsOf(base);
+  if (mine.empty()) return set;
+  auto first = std::make_unique<CandidateSet>();
+  for (const UserReading* e : mine) first->Add(e->reading, 100);
+  if (set) first->MergeInto(*set);
+  return first;
+}
+
+std::unique_ptr<CandidateSet> LookupCandidates(const ReadingDictionary& dictionary, char16_t left,
+                                               std::u16string_view word, char16_t right,
+                                               const UserReadings* user) {
+  return PutUserReadingsFirst(LookupCandidates(dictionary, left, word, right), user, word);
 }
 
 }  // namespace orvi

@@ -14,6 +14,8 @@
 
 namespace orvi {
 
+class UserReadings;
+
 // Context character standing for any neighbour that is not kana (or no neighbour at all).
 inline constexpr char16_t kNonKana = u'_';
 
@@ -115,5 +117,18 @@ class CandidateSet {
 // single kanji 来 the set is the readings of its irregular row, each at 100.
 std::unique_ptr<CandidateSet> LookupCandidates(const ReadingDictionary& dictionary, char16_t left,
                                                std::u16string_view word, char16_t right);
+
+// A set with the user's readings of the base first (the most recent choice first, each at 100,
+// so that it is taken before any reading of the tables), then the candidates of `set`. `set`
+// itself when the user has no reading for the base (or user is null).
+std::unique_ptr<CandidateSet> PutUserReadingsFirst(std::unique_ptr<CandidateSet> set,
+                                                   const UserReadings* user,
+                                                   std::u16string_view base);
+
+// LookupCandidates with the user's readings of the word put first; a word the tables cannot
+// hold (one that is not all kanji) still gets the user's readings.
+std::unique_ptr<CandidateSet> LookupCandidates(const ReadingDictionary& dictionary, char16_t left,
+                                               std::u16string_view word, char16_t right,
+                                               const UserReadings* user);
 
 }  // namespace orvi

@@ -15,10 +15,13 @@ absolute_path() {
   echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 }
 
-# make_work_dir: sets `work` to a new empty folder (its physical path), removed on exit.
+# make_work_dir: sets `work` to a new empty folder (its physical path), removed on exit. The
+# user's data folder moves into it, so that no reading list of the person running the tests
+# changes what `orvi-cli notate` writes.
 make_work_dir() {
   work=$(cd "$(mktemp -d)" && pwd -P)
   trap 'rm -rf "$work"' EXIT
+  export XDG_DATA_HOME="$work/.user-data"
 }
 
 # finish MESSAGE: exits 1 after saying how many checks failed, or prints MESSAGE and exits 0.
