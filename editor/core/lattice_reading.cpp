@@ -315,6 +315,16 @@ void AddUnknownPieces(const ReadingDictionary& dictionary, std::u16string_view l
       continue;
     }
     std::int32_t m = k;
+    // As many iteration marks as the word right before has kanji repeat that word
+    // (一歩々々: いっぽいっぽ).
+    std::int32_t marks = 0;
+    while (k + marks < end && line[static_cast<std::size_t>(k + marks)] == u'々') ++marks;
+    if (marks > 0 && !pieces.empty() && pieces.back().start + pieces.back().length == k &&
+        pieces.back().length == marks && pieces.back().reading) {
+      pieces.push_back({k, marks, pieces.back().reading});
+      k += marks;
+      continue;
+    }
     std::optional<std::u16string> reading = std::u16string();
     // The reading of the kanji before, which an iteration mark repeats: at the start of the
     // word, that of a one-kanji piece right before it.
@@ -327,7 +337,13 @@ void AddUnknownPieces(const ReadingDictionary& dictionary, std::u16string_view l
       const char16_t right =
           static_cast<std::size_t>(m) + 1 < line.size() ? line[static_cast<std::size_t>(m) + 1] : 0;
       const char16_t c = line[static_cast<std::size_t>(m)];
-      const auto r = c == u'々' ? before : KanjiFallbackReading(dictionary, left, right, c);
+      auto r = c == u'々' ? before : KanjiFallbackReading(dictionary, left, right, c);
+      if (c == u'々' && !r && m > 0 && IsRunChar(left) && left != u'々') {
+        // The kanji before was read as part of a longer word, whose reading does not say
+        // which kana are its own: the mark repeats that kanji's own reading.
+        const char16_t before_left = m > 1 ? line[static_cast<std::size_t>(m) - 2] : 0;
+        r = KanjiFallbackReading(dictionary, before_left, c, left);
+      }
       before = r;
       if (reading && r) {
         reading->append(*r);
@@ -371,6 +387,34 @@ void JoinNumerals(std::u16string_view line, std::vector<LatticePiece>& pieces) {
       joined = true;
     }
     ++p;
+  }
+}
+
+// Reads the iteration marks the path left without a kana reading (the lexicon writes some mark
+// words with the mark itself as their reading): as many marks as the piece right before has
+// kanji repeat its reading (一歩々々: いっぽいっぽ); a mark after a kanji read as part of a
+// longer word repeats that kanji's own reading.
+void ReadIterationMarks(const ReadingDictionary& dictionary, std::u16string_view line,
+                        std::vector<LatticePiece>& pieces) {
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    LatticePiece& piece = pieces[p];
+    const auto a = static_cast<std::size_t>(piece.start);
+    const auto len = static_cast<std::size_t>(piece.length);
+    if (piece.reading && std::none_of(piece.reading->begin(), piece.reading->end(), IsRunChar)) {
+      continue;
+    }
+    if (line.substr(a, len).find_first_not_of(u'々') != std::u16string_view::npos) {
+      // Some other piece whose reading holds a kanji: no reading.
+      if (piece.reading) piece.reading.reset();
+      continue;
+    }
+    piece.reading.reset();
+    if (p > 0 && pieces[p - 1].start + pieces[p - 1].length == piece.start &&
+        pieces[p - 1].length == piece.length && pieces[p - 1].reading) {
+      piece.reading = pieces[p - 1].reading;
+    } else if (len == 1 && a > 0 && IsRunChar(line[a - 1]) && line[a - 1] != u'々') {
+      piece.reading = KanjiFallbackReading(dictionary, a > 1 ? line[a - 2] : 0, u'々', line[a - 1]);
+    }
   }
 }
 
@@ -481,6 +525,7 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     }
   }
   JoinNumerals(line, pieces);
+  ReadIterationMarks(dictionary, line, pieces);
   return pieces;
 }
 

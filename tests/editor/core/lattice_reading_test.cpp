@@ -162,6 +162,27 @@ TEST_F(LatticeReading, UnknownKanjiAndNumerals) {
   EXPECT_EQ(Notated(u"三\r\n円"), (Strings{u"0-1 三=さん", u"2-3 円=えん"}));
 }
 
+TEST_F(LatticeReading, IterationMarksAfterAWordAreRead) {
+  const struct {
+    Strings words;
+    const char16_t* text;
+    Strings entries;
+  } cases[] = {
+      // As many marks as the word before has kanji repeat the word.
+      {{u"祐助\tゆうすけ\t1\t1\t100"}, u"祐助々々", {u"0-4 祐助々々=ゆうすけゆうすけ"}},
+      // One mark after a longer word repeats its last kanji's own reading.
+      {{u"助祐\tじょすけ\t1\t1\t100"}, u"助祐々", {u"0-3 助祐々=じょすけゆう"}},
+      // A lexicon word that writes the mark as its own reading gives no kana.
+      {{u"々\t々\t1\t1\t100", u"祐\tすけ\t1\t1\t100"}, u"祐々", {u"0-2 祐々=すけすけ"}},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(index++);
+    Load(c.words);
+    EXPECT_EQ(Notated(c.text), c.entries);
+  }
+}
+
 TEST_F(LatticeReading, AWordWithoutAReadingLeavesTheRunToTheTables) {
   Load({u"α線\t?\t1\t1\t100"});
   EXPECT_EQ(ReadLineWithLattice(dict_, u"α線").size(), 1u);
