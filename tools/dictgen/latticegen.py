@@ -22,7 +22,8 @@ but gives no reading). Entries that differ only in their features are merged, ke
 lowest cost.
 
 With --unidic, the words of the UniDic lexicon that the IPA dictionary lacks join it: nouns
-written in kanji alone with the IPA context id of their part of speech, and the inflected
+written in kanji alone, and nouns, pronouns, adverbs, adnominals and conjunctions written with
+kanji and kana, with the IPA context id of their part of speech, and the inflected
 forms of verbs and adjectives written with kanji and kana with the IPA ids that the forms both
 lexicons hold most often have for the same UniDic inflection (蠢く, 冠り). Their own word cost
 is kept (at least UNIDIC_MIN_COST).
@@ -142,14 +143,23 @@ UNIDIC_IDS = [
     (("名詞", "固有名詞"), 1288),
     (("形状詞", "一般"), 1287),
 ]
+# Words written with kanji and kana take these too (其れ, 直ぐ, 申し込み): pronouns, adverbs,
+# adnominals, conjunctions and the nouns above.
+UNIDIC_MIXED_IDS = [
+    (("代名詞",), 1306),
+    (("副詞",), 1281),
+    (("連体詞",), 1315),
+    (("接続詞",), 555),
+]
 UNIDIC_OFFSET = 0       # added to a UniDic word's own cost
 UNIDIC_MIN_COST = 2000
 
 
 def read_unidic(path, words):
     """Adds the UniDic words whose surface the IPA dictionary lacks: nouns and adjectival nouns
-    written in kanji alone, with the IPA context id of their part of speech, and inflected
-    verbs and adjectives written with kanji and kana (see below)."""
+    written in kanji alone, nouns, pronouns, adverbs, adnominals and conjunctions written with
+    kanji and kana, with the IPA context id of their part of speech, and inflected verbs and
+    adjectives written with kanji and kana (see below)."""
     import csv
     known = {key[0] for key in words}
     ipa_ids = {}
@@ -179,19 +189,25 @@ def read_unidic(path, words):
                 else:
                     inflected.append((surface, aligned, kind, int(row[3])))
                 continue
-            if not all(is_kanji(c) for c in surface) or len(surface) > 12:
+            if not any(is_kanji(c) for c in surface) or len(surface) > 12:
                 continue
             if surface in known:
                 continue
             pos = tuple(row[4:8])
             ident = None
-            for prefix, i in UNIDIC_IDS:
+            mixed = not all(is_kanji(c) for c in surface)
+            for prefix, i in (UNIDIC_MIXED_IDS if mixed else []) + UNIDIC_IDS:
                 if pos[:len(prefix)] == prefix:
                     ident = i
                     break
             if ident is None or row[24] in ("", "*"):
                 continue
             reading = to_hiragana(row[24])
+            if mixed:
+                # Written with kanji and kana: the kana is aligned out of the reading.
+                reading = align(surface, reading)
+                if not reading:
+                    continue
             cost = max(UNIDIC_MIN_COST, int(row[3])) + UNIDIC_OFFSET
             key = (surface, reading, ident, ident)
             if key not in added or cost < added[key]:
