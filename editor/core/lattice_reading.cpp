@@ -357,6 +357,22 @@ void AddUnknownPieces(const ReadingDictionary& dictionary, std::u16string_view l
   }
 }
 
+// The native readings of counts of days (二日: ふつか, not ににち), which no sound change of the
+// numeral's own reading gives. 一日 is left out: it is いちにち as often as ついたち.
+const char16_t* DayCount(std::u16string_view numeral) {
+  static constexpr struct {
+    const char16_t* numeral;
+    const char16_t* reading;
+  } kDays[] = {{u"二", u"ふつか"},   {u"三", u"みっか"},       {u"四", u"よっか"},
+               {u"五", u"いつか"},   {u"六", u"むいか"},       {u"七", u"なのか"},
+               {u"八", u"ようか"},   {u"九", u"ここのか"},     {u"十", u"とおか"},
+               {u"十四", u"じゅうよっか"}, {u"二十", u"はつか"}, {u"二十四", u"にじゅうよっか"}};
+  for (const auto& d : kDays) {
+    if (numeral == d.numeral) return d.reading;
+  }
+  return nullptr;
+}
+
 // A numeral the path reads in several pieces (三 + 百 + 円) is read whole with its counter.
 void JoinNumerals(std::u16string_view line, std::vector<LatticePiece>& pieces) {
   std::size_t p = 0;
@@ -379,7 +395,10 @@ void JoinNumerals(std::u16string_view line, std::vector<LatticePiece>& pieces) {
         ++q;
       }
       if (at != e || q - p < 2) continue;
-      const auto r = ReadNumeral(line.substr(a, b - a), with_counter ? counter : 0);
+      auto r = ReadNumeral(line.substr(a, b - a), with_counter ? counter : 0);
+      if (with_counter && counter == u'日') {
+        if (auto day = DayCount(line.substr(a, b - a))) r = std::u16string(day);
+      }
       if (!r) continue;
       pieces[p] = {static_cast<std::int32_t>(a), e - static_cast<std::int32_t>(a), *r};
       pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(p) + 1,

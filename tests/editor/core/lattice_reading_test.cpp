@@ -156,6 +156,13 @@ TEST_F(LatticeReading, UnknownKanjiAndNumerals) {
   EXPECT_EQ(Notated(u"祐"), (Strings{u"0-1 祐=ゆう"}));
   // A numeral the path reads digit by digit is read whole, with its counter's sound change.
   EXPECT_EQ(Notated(u"三百円"), (Strings{u"0-3 三百円=さんびゃくえん"}));
+  // A count of days takes its native reading; one day is left to the tables.
+  Load({u"一\tいち\t1\t1\t100", u"二\tに\t1\t1\t100", u"二十\tにじゅう\t1\t1\t100",
+        u"日\tにち\t1\t1\t100"});
+  EXPECT_EQ(Notated(u"二日"), (Strings{u"0-2 二日=ふつか"}));
+  EXPECT_EQ(Notated(u"二十日"), (Strings{u"0-3 二十日=はつか"}));
+  EXPECT_EQ(Notated(u"一日"), (Strings{u"0-2 一日=いちにち"}));
+  Load({u"三\tさん\t1\t1\t100", u"円\tえん\t1\t1\t100", u"百\tひゃく\t1\t1\t100"});
   // An iteration mark no word covers repeats the reading of the kanji before it.
   EXPECT_EQ(Notated(u"祐々"), (Strings{u"0-2 祐々=ゆうゆう"}));
   // Lines are read apart: the break is no part of any word.
