@@ -143,7 +143,7 @@ UNIDIC_IDS = [
     (("名詞", "固有名詞"), 1288),
     (("形状詞", "一般"), 1287),
 ]
-# Words written with kanji and kana take these too (其れ, 直ぐ, 申し込み): pronouns, adverbs,
+# Words written with kanji and kana take these too (此れ, 兎に角, あお空): pronouns, adverbs,
 # adnominals, conjunctions and the nouns above.
 UNIDIC_MIXED_IDS = [
     (("代名詞",), 1306),
