@@ -82,7 +82,8 @@ train:
 	python3 -B tools/dictgen/latticegen.py --out build-dict/lattice --packer build-dict/lzma_alone_pack \
 	  --unidic /usr/share/mecab/dic/unidic/lex_3_1.csv \
 	  --counts $(EVAL_DIR)/aozora/ruby-counts.tsv.xz \
-	  --sentences $(EVAL_DIR)/aozora/ruby-sentences.tsv.xz --holdout $(HOLDOUT)
+	  --sentences $(EVAL_DIR)/aozora/ruby-sentences.tsv.xz --holdout $(HOLDOUT) \
+	  --edict /usr/share/edict/edict
 	xz --format=lzma -dc build-dict/lattice/lattice_words.lzma | cmp - build-dict/lattice/lattice_words.txt
 	xz --format=lzma -dc build-dict/lattice/lattice_matrix.lzma | cmp - build-dict/lattice/lattice_matrix.bin
 	cp build-dict/lattice/lattice_words.lzma build-dict/lattice/lattice_matrix.lzma resources/dict/

@@ -315,6 +315,16 @@ void AddUnknownPieces(const ReadingDictionary& dictionary, std::u16string_view l
       continue;
     }
     std::int32_t m = k;
+    // As many iteration marks as the word right before has kanji repeat that word
+    // (一歩々々: いっぽいっぽ).
+    std::int32_t marks = 0;
+    while (k + marks < end && line[static_cast<std::size_t>(k + marks)] == u'々') ++marks;
+    if (marks > 0 && !pieces.empty() && pieces.back().start + pieces.back().length == k &&
+        pieces.back().length == marks && pieces.back().reading) {
+      pieces.push_back({k, marks, pieces.back().reading});
+      k += marks;
+      continue;
+    }
     std::optional<std::u16string> reading = std::u16string();
     // The reading of the kanji before, which an iteration mark repeats: at the start of the
     // word, that of a one-kanji piece right before it.
@@ -327,7 +337,13 @@ void AddUnknownPieces(const ReadingDictionary& dictionary, std::u16string_view l
       const char16_t right =
           static_cast<std::size_t>(m) + 1 < line.size() ? line[static_cast<std::size_t>(m) + 1] : 0;
       const char16_t c = line[static_cast<std::size_t>(m)];
-      const auto r = c == u'々' ? before : KanjiFallbackReading(dictionary, left, right, c);
+      auto r = c == u'々' ? before : KanjiFallbackReading(dictionary, left, right, c);
+      if (c == u'々' && !r && m > 0 && IsRunChar(left) && left != u'々') {
+        // The kanji before was read as part of a longer word, whose reading does not say
+        // which kana are its own: the mark repeats that kanji's own reading.
+        const char16_t before_left = m > 1 ? line[static_cast<std::size_t>(m) - 2] : 0;
+        r = KanjiFallbackReading(dictionary, before_left, c, left);
+      }
       before = r;
       if (reading && r) {
         reading->append(*r);
@@ -339,6 +355,22 @@ void AddUnknownPieces(const ReadingDictionary& dictionary, std::u16string_view l
     pieces.push_back({k, m - k, std::move(reading)});
     k = m;
   }
+}
+
+// The native readings of counts of days (二日: ふつか, not ににち), which no sound change of the
+// numeral's own reading gives. 一日 is left out: it is いちにち as often as ついたち.
+const char16_t* DayCount(std::u16string_view numeral) {
+  static constexpr struct {
+    const char16_t* numeral;
+    const char16_t* reading;
+  } kDays[] = {{u"二", u"ふつか"},   {u"三", u"みっか"},       {u"四", u"よっか"},
+               {u"五", u"いつか"},   {u"六", u"むいか"},       {u"七", u"なのか"},
+               {u"八", u"ようか"},   {u"九", u"ここのか"},     {u"十", u"とおか"},
+               {u"十四", u"じゅうよっか"}, {u"二十", u"はつか"}, {u"二十四", u"にじゅうよっか"}};
+  for (const auto& d : kDays) {
+    if (numeral == d.numeral) return d.reading;
+  }
+  return nullptr;
 }
 
 // A numeral the path reads in several pieces (三 + 百 + 円) is read whole with its counter.
@@ -363,7 +395,10 @@ void JoinNumerals(std::u16string_view line, std::vector<LatticePiece>& pieces) {
         ++q;
       }
       if (at != e || q - p < 2) continue;
-      const auto r = ReadNumeral(line.substr(a, b - a), with_counter ? counter : 0);
+      auto r = ReadNumeral(line.substr(a, b - a), with_counter ? counter : 0);
+      if (with_counter && counter == u'日') {
+        if (auto day = DayCount(line.substr(a, b - a))) r = std::u16string(day);
+      }
       if (!r) continue;
       pieces[p] = {static_cast<std::int32_t>(a), e - static_cast<std::int32_t>(a), *r};
       pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(p) + 1,
@@ -371,6 +406,34 @@ void JoinNumerals(std::u16string_view line, std::vector<LatticePiece>& pieces) {
       joined = true;
     }
     ++p;
+  }
+}
+
+// Reads the iteration marks the path left without a kana reading (the lexicon writes some mark
+// words with the mark itself as their reading): as many marks as the piece right before has
+// kanji repeat its reading (一歩々々: いっぽいっぽ); a mark after a kanji read as part of a
+// longer word repeats that kanji's own reading.
+void ReadIterationMarks(const ReadingDictionary& dictionary, std::u16string_view line,
+                        std::vector<LatticePiece>& pieces) {
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    LatticePiece& piece = pieces[p];
+    const auto a = static_cast<std::size_t>(piece.start);
+    const auto len = static_cast<std::size_t>(piece.length);
+    if (piece.reading && std::none_of(piece.reading->begin(), piece.reading->end(), IsRunChar)) {
+      continue;
+    }
+    if (line.substr(a, len).find_first_not_of(u'々') != std::u16string_view::npos) {
+      // Some other piece whose reading holds a kanji: no reading.
+      if (piece.reading) piece.reading.reset();
+      continue;
+    }
+    piece.reading.reset();
+    if (p > 0 && pieces[p - 1].start + pieces[p - 1].length == piece.start &&
+        pieces[p - 1].length == piece.length && pieces[p - 1].reading) {
+      piece.reading = pieces[p - 1].reading;
+    } else if (len == 1 && a > 0 && IsRunChar(line[a - 1]) && line[a - 1] != u'々') {
+      piece.reading = KanjiFallbackReading(dictionary, a > 1 ? line[a - 2] : 0, u'々', line[a - 1]);
+    }
   }
 }
 
@@ -481,6 +544,7 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     }
   }
   JoinNumerals(line, pieces);
+  ReadIterationMarks(dictionary, line, pieces);
   return pieces;
 }
 

@@ -57,7 +57,8 @@ std::u16string JoinNextPiece(const ReadingDictionary& dictionary, std::u16string
   }
   const char16_t after = i + 2 < s.size() ? s[i + 2] : 0;
   const bool after_compound = i > 0 && common::IsKanji(s[i - 1]);
-  const auto next_reading = PieceReading(dictionary, s[i], after, next.substr(0, 1), after_compound);
+  const auto next_reading =
+      PieceReading(dictionary, s[i], after, next.substr(0, 1), after_compound, false);
   if (!next_reading) return reading;
   return JoinOnReadings(dictionary, s[i], std::move(reading), s[i + 1], *next_reading);
 }
@@ -256,7 +257,8 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
         split = true;
         const std::size_t mark = run.find_first_of(u"ヶヵ");
         if (mark != std::u16string_view::npos) {
-          rule_reading = SmallKeRunReading(dictionary, left, run, right);
+          rule_reading = SmallKeRunReading(dictionary, left, run, right,
+                                           request.mode != NotationMode::Auto);
           if (!rule_reading) {
             n = mark;  // read the kanji before the mark on their own
             split = false;
@@ -313,7 +315,8 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
         case NotationMode::Auto:
           reading = rule_reading    ? rule_reading
                     : whole_reading ? whole_reading
-                                    : PieceReading(dictionary, left, right, run, after_compound);
+                                    : PieceReading(dictionary, left, right, run, after_compound,
+                                                   false);
           if (reading && n == 1 && static_cast<std::int64_t>(i + 1) <= e) {
             reading = JoinNextPiece(dictionary, s, i, e, std::move(*reading));
           }

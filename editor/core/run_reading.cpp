@@ -554,12 +554,12 @@ std::u16string JoinOnReadings(const ReadingDictionary& dictionary, char16_t kanj
 
 std::optional<std::u16string> PieceReading(const ReadingDictionary& dictionary, char16_t left,
                                            char16_t right, std::u16string_view piece,
-                                           bool after_compound) {
+                                           bool after_compound, bool compound_on) {
   if (piece.size() == 1 && piece[0] != u'々' && after_compound && common::IsKanji(left) &&
       (ClassifyContext(right) == kNonKana || IsParticleStart(right))) {
     if (auto r = SuffixReading(dictionary, left, right, piece[0])) return r;
   }
-  if (piece.size() == 1) {
+  if (piece.size() == 1 && compound_on) {
     if (auto r = CompoundOnReading(dictionary, left, right, piece[0])) return r;
   }
   if (auto r = BestReading(dictionary, left, right, piece)) return r;
@@ -568,7 +568,8 @@ std::optional<std::u16string> PieceReading(const ReadingDictionary& dictionary, 
 }
 
 std::optional<std::u16string> ReadRunWhole(const ReadingDictionary& dictionary, char16_t left,
-                                           std::u16string_view run, char16_t right) {
+                                           std::u16string_view run, char16_t right,
+                                           bool compound_on) {
   std::u16string out;
   std::size_t a = 0;
   std::size_t previous = 0;
@@ -584,7 +585,7 @@ std::optional<std::u16string> ReadRunWhole(const ReadingDictionary& dictionary, 
     const char16_t l = a > 0 ? run[a - 1] : left;
     const char16_t r = a + m < run.size() ? run[a + m] : right;
     if (!piece.reading) {
-      piece.reading = PieceReading(dictionary, l, r, rest.substr(0, m), previous > 1);
+      piece.reading = PieceReading(dictionary, l, r, rest.substr(0, m), previous > 1, compound_on);
     }
     previous = m;
     if (!piece.reading) return std::nullopt;
@@ -596,7 +597,7 @@ std::optional<std::u16string> ReadRunWhole(const ReadingDictionary& dictionary, 
 
 std::optional<std::u16string> SmallKeRunReading(const ReadingDictionary& dictionary,
                                                 char16_t left, std::u16string_view run,
-                                                char16_t right) {
+                                                char16_t right, bool compound_on) {
   std::u16string out;
   std::size_t a = 0;
   while (a < run.size()) {
@@ -605,7 +606,7 @@ std::optional<std::u16string> SmallKeRunReading(const ReadingDictionary& diction
     if (b == a) return std::nullopt;  // a mark at the start, or two marks in a row
     const char16_t l = a > 0 ? run[a - 1] : left;
     const char16_t r = b < run.size() ? run[b] : right;
-    auto part = ReadRunWhole(dictionary, l, run.substr(a, b - a), r);
+    auto part = ReadRunWhole(dictionary, l, run.substr(a, b - a), r, compound_on);
     if (!part) return std::nullopt;
     out += *part;
     if (b < run.size()) {

@@ -89,11 +89,13 @@ std::u16string JoinOnReadings(const ReadingDictionary& dictionary, char16_t kanj
 
 // The reading Auto notation gives a piece of a run: for a one-kanji piece that ends a compound
 // (after_compound: at least two kanji stand right before it; and what follows is no kana or a
-// particle, so it is no verb or adjective stem) its suffix reading when it is a suffix; otherwise BestReading, and for a single kanji
-// that no word covers the per-kanji table.
+// particle, so it is no verb or adjective stem) its suffix reading when it is a suffix; with
+// compound_on, a single kanji bound into a compound takes CompoundOnReading (the dialog proposes
+// it; Auto, whose word lattice reads such compounds, does not); otherwise BestReading, and for
+// a single kanji that no word covers the per-kanji table.
 std::optional<std::u16string> PieceReading(const ReadingDictionary& dictionary, char16_t left,
                                            char16_t right, std::u16string_view piece,
-                                           bool after_compound);
+                                           bool after_compound, bool compound_on = true);
 
 // The reading of a small ヶ or ヵ written between two kanji (関ヶ原, 三ヶ月): か after a
 // numeral, が otherwise.
@@ -103,13 +105,14 @@ inline bool IsSmallKe(char16_t c) { return c == u'ヶ' || c == u'ヵ'; }
 // The reading of a whole run, piece by piece as Auto notation cuts it; none when a piece has
 // no reading.
 std::optional<std::u16string> ReadRunWhole(const ReadingDictionary& dictionary, char16_t left,
-                                           std::u16string_view run, char16_t right);
+                                           std::u16string_view run, char16_t right,
+                                           bool compound_on = true);
 
 // The reading of a run of kanji with a small ヶ or ヵ between them (関ヶ原 -> せきがはら): the
 // kanji on either side read as runs of their own, with the mark as their neighbour. None when a
 // part has no reading.
 std::optional<std::u16string> SmallKeRunReading(const ReadingDictionary& dictionary,
                                                 char16_t left, std::u16string_view run,
-                                                char16_t right);
+                                                char16_t right, bool compound_on = true);
 
 }  // namespace orvi

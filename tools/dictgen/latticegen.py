@@ -2,7 +2,8 @@
 """Builds the word lattice tables of Auto notation from the MeCab IPA dictionary.
 
     latticegen.py --ipadic DIR --out DIR [--unidic LEX.csv]
-                  [--counts FILE.xz --sentences FILE.xz --holdout N] [--packer PROGRAM]
+                  [--counts FILE.xz --sentences FILE.xz --holdout N [--edict EDICT]]
+                  [--packer PROGRAM]
 
 Writes into --out:
   lattice_words.txt    UTF-16LE text: a header line "lattice UNKNOWN WORDS", then UNKNOWN
@@ -21,7 +22,8 @@ but gives no reading). Entries that differ only in their features are merged, ke
 lowest cost.
 
 With --unidic, the words of the UniDic lexicon that the IPA dictionary lacks join it: nouns
-written in kanji alone with the IPA context id of their part of speech, and the inflected
+written in kanji alone, and nouns, pronouns, adverbs, adnominals and conjunctions written with
+kanji and kana, with the IPA context id of their part of speech, and the inflected
 forms of verbs and adjectives written with kanji and kana with the IPA ids that the forms both
 lexicons hold most often have for the same UniDic inflection (蠢く, 冠り). Their own word cost
 is kept (at least UNIDIC_MIN_COST).
@@ -33,7 +35,10 @@ write the same kanji the one literature reads more often wins; a reading the cou
 base often (at least MIN_NEW_COUNT times and MIN_NEW_SHARE of the base) that the lexicon
 lacks becomes a word of its own, as a common noun. --sentences with --holdout N subtracts
 the rubies of the first N sentences of that file from the counts first, so that those
-sentences can measure what the counts did not see.
+sentences can measure what the counts did not see. With --edict as well, the kanji runs the
+other sentences print without ruby count for the run's ordinary reading (the one reading EDICT
+marks as common): a common word's printed rubies are mostly its unusual readings, and the
+occurrences that go without one pull its share back toward the ordinary reading.
 
 Standard library only; the output depends only on the input files.
 """
@@ -54,6 +59,7 @@ MIN_COUNT = 3            # a base read fewer times in all adds nothing
 MIN_NEW_COUNT = 5
 MIN_NEW_SHARE = 0.2
 NEW_WORD_PENALTY = 1500  # a reading only literature gives starts this much dearer
+UNANNOTATED_WEIGHT = 0.5  # of a kanji run's occurrences without ruby, the share read the ordinary way
 
 
 def is_kanji(c):
@@ -137,14 +143,23 @@ UNIDIC_IDS = [
     (("名詞", "固有名詞"), 1288),
     (("形状詞", "一般"), 1287),
 ]
+# Words written with kanji and kana take these too (此れ, 兎に角, あお空): pronouns, adverbs,
+# adnominals, conjunctions and the nouns above.
+UNIDIC_MIXED_IDS = [
+    (("代名詞",), 1306),
+    (("副詞",), 1281),
+    (("連体詞",), 1315),
+    (("接続詞",), 555),
+]
 UNIDIC_OFFSET = 0       # added to a UniDic word's own cost
 UNIDIC_MIN_COST = 2000
 
 
 def read_unidic(path, words):
     """Adds the UniDic words whose surface the IPA dictionary lacks: nouns and adjectival nouns
-    written in kanji alone, with the IPA context id of their part of speech, and inflected
-    verbs and adjectives written with kanji and kana (see below)."""
+    written in kanji alone, nouns, pronouns, adverbs, adnominals and conjunctions written with
+    kanji and kana, with the IPA context id of their part of speech, and inflected verbs and
+    adjectives written with kanji and kana (see below)."""
     import csv
     known = {key[0] for key in words}
     ipa_ids = {}
@@ -174,19 +189,25 @@ def read_unidic(path, words):
                 else:
                     inflected.append((surface, aligned, kind, int(row[3])))
                 continue
-            if not all(is_kanji(c) for c in surface) or len(surface) > 12:
+            if not any(is_kanji(c) for c in surface) or len(surface) > 12:
                 continue
             if surface in known:
                 continue
             pos = tuple(row[4:8])
             ident = None
-            for prefix, i in UNIDIC_IDS:
+            mixed = not all(is_kanji(c) for c in surface)
+            for prefix, i in (UNIDIC_MIXED_IDS if mixed else []) + UNIDIC_IDS:
                 if pos[:len(prefix)] == prefix:
                     ident = i
                     break
             if ident is None or row[24] in ("", "*"):
                 continue
             reading = to_hiragana(row[24])
+            if mixed:
+                # Written with kanji and kana: the kana is aligned out of the reading.
+                reading = align(surface, reading)
+                if not reading:
+                    continue
             cost = max(UNIDIC_MIN_COST, int(row[3])) + UNIDIC_OFFSET
             key = (surface, reading, ident, ident)
             if key not in added or cost < added[key]:
@@ -229,6 +250,64 @@ def read_counts(path, sentences, holdout):
                     if per and reading in per:
                         per[reading] -= 1
     return counts
+
+
+def read_edict_common(path):
+    """The readings EDICT marks as common (P) per kanji surface: {surface: set(hiragana)}."""
+    common = {}
+    with open(path, encoding="euc-jp", errors="replace") as f:
+        for line in f:
+            m = re.match(r"([^ ]+) \[([^\]]+)\] /", line)
+            if m and "/(P)/" in line:
+                common.setdefault(m.group(1), set()).add(m.group(2))
+    return common
+
+
+def read_unannotated(sentences, holdout):
+    """How often each kanji run stands without ruby in the sentences after the first
+    `holdout` ({run: occurrences}), and how many rubies those sentences hold."""
+    plain_runs = {}
+    rubies = 0
+    run_re = re.compile("[%s〇]+" % KANJI_CLASS)
+    seen = 0
+    with lzma.open(sentences, "rt", encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            seen += 1
+            if seen <= holdout:
+                continue
+            text = line.split("\t")[0]
+            rubies += len(RUBY_RE.findall(text))
+            # An annotated span is cut out, so that the kanji beside it do not join its run.
+            for run in run_re.findall(RUBY_RE.sub("\u3000", text)):
+                plain_runs[run] = plain_runs.get(run, 0) + 1
+    return plain_runs, rubies
+
+
+def add_unannotated(counts, plain_runs, rubies, common, words):
+    """A word printed without ruby is read the ordinary way: the occurrences of a kanji run
+    without ruby, scaled to the counts' size and weighted by UNANNOTATED_WEIGHT, count for its
+    ordinary reading, the one reading EDICT marks as common, when the lattice has that reading
+    for the run. Printed rubies are mostly a common word's unusual readings; this pulls its
+    share back toward the reading readers take without help."""
+    total = sum(max(c, 0) for per in counts.values() for c in per.values())
+    scale = total / rubies if rubies else 0.0
+    readings_of = {}
+    for key in words:
+        readings_of.setdefault(key[0], set()).add(key[1])
+    pulled = 0
+    for run, n in plain_runs.items():
+        ordinary = common.get(run)
+        if not ordinary or len(ordinary) != 1:
+            continue
+        reading = next(iter(ordinary))
+        if reading not in readings_of.get(run, ()):
+            continue
+        per = counts.setdefault(run, {})
+        per[reading] = per.get(reading, 0) + int(round(UNANNOTATED_WEIGHT * scale * n))
+        pulled += 1
+    return pulled
 
 
 def apply_counts(words, counts):
@@ -277,6 +356,7 @@ def main(argv=None):
     ap.add_argument("--counts")
     ap.add_argument("--sentences")
     ap.add_argument("--holdout", type=int, default=0)
+    ap.add_argument("--edict", help="EDICT: its common (P) readings are the ordinary ones")
     ap.add_argument("--out", required=True)
     ap.add_argument("--packer")
     args = ap.parse_args(argv)
@@ -286,6 +366,10 @@ def main(argv=None):
         print("unidic: %d words added" % read_unidic(args.unidic, words))
     if args.counts:
         counts = read_counts(args.counts, args.sentences, args.holdout)
+        if args.sentences and args.edict:
+            plain_runs, rubies = read_unannotated(args.sentences, args.holdout)
+            print("unannotated: %d runs pulled toward their common reading" % add_unannotated(
+                counts, plain_runs, rubies, read_edict_common(args.edict), words))
         adjusted, added = apply_counts(words, counts)
         print("literature: %d words re-costed, %d readings added" % (adjusted, added))
     unknown = read_unknown(args.ipadic)

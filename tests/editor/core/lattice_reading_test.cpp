@@ -156,10 +156,38 @@ TEST_F(LatticeReading, UnknownKanjiAndNumerals) {
   EXPECT_EQ(Notated(u"祐"), (Strings{u"0-1 祐=ゆう"}));
   // A numeral the path reads digit by digit is read whole, with its counter's sound change.
   EXPECT_EQ(Notated(u"三百円"), (Strings{u"0-3 三百円=さんびゃくえん"}));
+  // A count of days takes its native reading; one day is left to the tables.
+  Load({u"一\tいち\t1\t1\t100", u"二\tに\t1\t1\t100", u"二十\tにじゅう\t1\t1\t100",
+        u"日\tにち\t1\t1\t100"});
+  EXPECT_EQ(Notated(u"二日"), (Strings{u"0-2 二日=ふつか"}));
+  EXPECT_EQ(Notated(u"二十日"), (Strings{u"0-3 二十日=はつか"}));
+  EXPECT_EQ(Notated(u"一日"), (Strings{u"0-2 一日=いちにち"}));
+  Load({u"三\tさん\t1\t1\t100", u"円\tえん\t1\t1\t100", u"百\tひゃく\t1\t1\t100"});
   // An iteration mark no word covers repeats the reading of the kanji before it.
   EXPECT_EQ(Notated(u"祐々"), (Strings{u"0-2 祐々=ゆうゆう"}));
   // Lines are read apart: the break is no part of any word.
   EXPECT_EQ(Notated(u"三\r\n円"), (Strings{u"0-1 三=さん", u"2-3 円=えん"}));
+}
+
+TEST_F(LatticeReading, IterationMarksAfterAWordAreRead) {
+  const struct {
+    Strings words;
+    const char16_t* text;
+    Strings entries;
+  } cases[] = {
+      // As many marks as the word before has kanji repeat the word.
+      {{u"祐助\tゆうすけ\t1\t1\t100"}, u"祐助々々", {u"0-4 祐助々々=ゆうすけゆうすけ"}},
+      // One mark after a longer word repeats its last kanji's own reading.
+      {{u"助祐\tじょすけ\t1\t1\t100"}, u"助祐々", {u"0-3 助祐々=じょすけゆう"}},
+      // A lexicon word that writes the mark as its own reading gives no kana.
+      {{u"々\t々\t1\t1\t100", u"祐\tすけ\t1\t1\t100"}, u"祐々", {u"0-2 祐々=すけすけ"}},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(index++);
+    Load(c.words);
+    EXPECT_EQ(Notated(c.text), c.entries);
+  }
 }
 
 TEST_F(LatticeReading, AWordWithoutAReadingLeavesTheRunToTheTables) {

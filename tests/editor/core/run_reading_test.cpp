@@ -226,7 +226,7 @@ TEST_F(RunReading, KanjiNoWordCoversComeFromThePerKanjiTable) {
   EXPECT_EQ(Notated(u"祐"), Strings{});
 }
 
-TEST_F(RunReading, KanjiBoundIntoAnUnknownCompoundTakeTheirOnReading) {
+TEST_F(RunReading, TheDialogProposesTheOnReadingOfKanjiBoundIntoAnUnknownCompound) {
   const struct {
     std::u16string text;
     Strings entries;
@@ -244,12 +244,12 @@ TEST_F(RunReading, KanjiBoundIntoAnUnknownCompoundTakeTheirOnReading) {
   };
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(Notated(cases[k].text), cases[k].entries);
+    EXPECT_EQ(Notated(cases[k].text, NotationMode::Manual), cases[k].entries);
   }
   // A small-table reading that fits the neighbours wins: 走 before る.
   EXPECT_EQ(CompoundOnReading(dict_, u'暴', u'る', u'走'), std::nullopt);
-  // The dialog proposes the same reading first.
-  EXPECT_EQ(Notated(u"暴走", NotationMode::Manual), (Strings{u"0-1 暴=ぼう", u"1-2 走=そう"}));
+  // Auto leaves such compounds to its word lattice; without one, the tables' readings stand.
+  EXPECT_EQ(Notated(u"暴走"), (Strings{u"0-1 暴=ぼう", u"1-2 走=はし"}));
 }
 
 TEST_F(RunReading, OnReadingsOfOneKanjiPiecesJoinWithTheSmallTsu) {
