@@ -27,8 +27,8 @@ constexpr std::uint32_t kMaxSections = 256;
 enum : std::uint32_t {
   kText = 0, kIndex = 1, kSlots = 2, kFilter = 3,
   kConjugation = 64,
-  kPool = 80, kWords = 81, kMatrix = 82, kFirstOf = 83, kHeads = 84, kShape = 85,
-  kTrie = 86, kTrieRoot = 87, kTrieEdges = 88,
+  kPool = 80, kWords = 81, kMatrix = 82, kFirstOf = 83, kShape = 85,
+  kTrie = 86, kTrieRoot = 87, kTrieEdges = 88, kTokens = 89,
   kUnknown = 96,  // + class
 };
 constexpr int kTables = 4;  // small, large, kanji, suffix
@@ -184,20 +184,20 @@ TableStatus MapLattice(const Reader& r, WordLattice& lattice) {
   if (auto s = r.Get(kWords, lattice.words); !s) return s;
   if (auto s = r.Get(kMatrix, lattice.matrix); !s) return s;
   if (auto s = r.Get(kFirstOf, lattice.first_of); !s) return s;
-  if (auto s = r.Get(kHeads, lattice.heads); !s) return s;
   if (auto s = r.Get(kShape, shape); !s) return s;
   if (auto s = r.Get(kTrie, lattice.trie); !s) return s;
   if (auto s = r.Get(kTrieRoot, lattice.trie_root); !s) return s;
   if (auto s = r.Get(kTrieEdges, lattice.trie_edges); !s) return s;
+  if (auto s = r.Get(kTokens, lattice.tokens); !s) return s;
   for (std::uint32_t c = 0; c < WordLattice::kClassCount; ++c) {
     if (auto s = r.Get(kUnknown + c, lattice.unknown[c]); !s) return s;
   }
   lattice.pool = std::u16string_view(pool.data(), pool.size());
-  if (shape.size() != 2 || lattice.words.empty() || lattice.heads.size() != lattice.words.size() ||
+  if (shape.size() != 2 || lattice.words.empty() || lattice.tokens.size() != lattice.words.size() ||
       lattice.first_of.size() != 0x10001 ||
       lattice.matrix.size() != std::size_t{shape[0]} * shape[1] ||
       lattice.unknown[WordLattice::kDefault].empty() || lattice.trie.empty() ||
-      lattice.trie_root.size() != 0x10000 || !PowerOfTwo(lattice.trie_edges.size())) {
+      lattice.trie_root.size() != 0x10000 || lattice.tokens.size() != lattice.words.size() || !PowerOfTwo(lattice.trie_edges.size())) {
     return TableStatus::Error("the word lattice is damaged");
   }
   lattice.rows = shape[0];
@@ -225,12 +225,12 @@ std::vector<unsigned char> BuildDictionaryImage(const ReadingDictionary& diction
   w.Add(kWords, lattice.words);
   w.Add(kMatrix, lattice.matrix);
   w.Add(kFirstOf, lattice.first_of);
-  w.Add(kHeads, lattice.heads);
   const std::uint16_t shape[2] = {lattice.rows, lattice.columns};
   w.Add(kShape, std::span<const std::uint16_t>(shape));
   w.Add(kTrie, lattice.trie);
   w.Add(kTrieRoot, lattice.trie_root);
   w.Add(kTrieEdges, lattice.trie_edges);
+  w.Add(kTokens, lattice.tokens);
   for (std::uint32_t c = 0; c < WordLattice::kClassCount; ++c) w.Add(kUnknown + c, lattice.unknown[c]);
   return w.Finish();
 }

@@ -248,8 +248,7 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     Node node{start, end, left, right, cost, best + cost, previous, word,
               last_ending[static_cast<std::size_t>(end)], 0};
     if (word >= 0 && end < n) {
-      const auto& w = lattice.words[static_cast<std::size_t>(word)];
-      const char16_t last = w.reading_end;
+      const char16_t last = lattice.tokens[static_cast<std::size_t>(word)].reading_end;
       if (last != 0 && last == line[static_cast<std::size_t>(end)]) {
         // Does a word start with this one's surface followed by `last`?
         if (lattice.Child(trie_node, last) != 0) node.tail = last;
@@ -277,17 +276,27 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
       entering_node.push_back(k);
     }
     bool found = false;
-    // The trie node of line[i, k]: its words are those whose surfaces are exactly that text.
+    // The trie nodes of line[i, k] for each k, whose words are those with exactly that text as
+    // their surface: found first, with the words' tokens fetched ahead, then added in order.
+    thread_local std::vector<std::pair<std::uint32_t, std::int32_t>> matches;
+    matches.clear();
     std::uint32_t at = lattice.trie_root[line[static_cast<std::size_t>(i)]];
     for (std::int32_t k = i; at != 0;) {
       const WordLattice::TrieNode& t = lattice.trie[at];
-      for (std::uint32_t w = t.words; w < t.words + t.word_count; ++w) {
-        const auto& word = lattice.words[w];
-        add(i, k + 1, word.left, word.right, word.cost, static_cast<std::int32_t>(w), at);
-        found = true;
+      if (t.word_count != 0) {
+        __builtin_prefetch(lattice.tokens.data() + t.words);
+        matches.emplace_back(at, k + 1);
       }
       if (++k == n) break;
       at = lattice.Child(at, line[static_cast<std::size_t>(k)]);
+    }
+    for (const auto& [node, end] : matches) {
+      const WordLattice::TrieNode& t = lattice.trie[node];
+      for (std::uint32_t w = t.words; w < t.words + t.word_count; ++w) {
+        const WordLattice::Token& token = lattice.tokens[w];
+        add(i, end, token.left, token.right, token.cost, static_cast<std::int32_t>(w), node);
+        found = true;
+      }
     }
     const WordLattice::Class c = ClassOf(line[static_cast<std::size_t>(i)]);
     const ClassRule& rule = kRules[c];

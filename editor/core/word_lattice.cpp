@@ -51,16 +51,7 @@ bool SplitFields(std::u16string_view line, std::u16string_view* fields, int n) {
 
 void IndexFirstCharacters(WordLattice::Storage& s) {
   s.first_of.assign(0x10001, 0);
-  s.heads.resize(s.words.size());
-  for (std::size_t k = 0; k < s.words.size(); ++k) {
-    const auto& w = s.words[k];
-    ++s.first_of[s.pool[w.surface] + 1u];
-    std::uint64_t head = 0;
-    for (std::size_t d = 1; d <= WordLattice::kHeadDepth && d < w.surface_length; ++d) {
-      head |= std::uint64_t{s.pool[w.surface + d] + 1u} << (17 * (d - 1));
-    }
-    s.heads[k] = head;
-  }
+  for (const auto& w : s.words) ++s.first_of[s.pool[w.surface] + 1u];
   for (std::size_t c = 1; c < s.first_of.size(); ++c) s.first_of[c] += s.first_of[c - 1];
 }
 
@@ -138,10 +129,10 @@ TableStatus Fail(WordLattice& lattice, std::string message) {
 void WordLattice::Adopt(std::shared_ptr<const Storage> storage) {
   pool = storage->pool;
   words = storage->words;
+  tokens = storage->tokens;
   for (int c = 0; c < kClassCount; ++c) unknown[c] = storage->unknown[c];
   matrix = storage->matrix;
   first_of = storage->first_of;
-  heads = storage->heads;
   trie = storage->trie;
   trie_root = storage->trie_root;
   trie_edges = storage->trie_edges;
@@ -244,6 +235,8 @@ TableStatus LoadWordLattice(std::span<const unsigned char> words_bytes,
     return Fail(lattice, "words: no unknown-word entry for DEFAULT");
   }
   IndexFirstCharacters(s);
+  s.tokens.reserve(s.words.size());
+  for (const WordLattice::Word& w : s.words) s.tokens.push_back({w.left, w.right, w.cost, w.reading_end});
   if (!BuildTrie(s)) return Fail(lattice, "words: too many entries share one surface");
   lattice.Adopt(std::move(storage));
   return TableStatus::Ok();

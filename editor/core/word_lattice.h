@@ -42,6 +42,15 @@ struct WordLattice {
   };
   std::u16string_view pool;
   std::span<const Word> words;  // sorted by surface
+  // What the walk over a line reads of each word, at the same index as `words`, packed so that
+  // more of them stay in the processor's caches.
+  struct Token {
+    std::uint16_t left = 0;
+    std::uint16_t right = 0;
+    std::int16_t cost = 0;
+    char16_t reading_end = 0;
+  };
+  std::span<const Token> tokens;
   std::span<const Unknown> unknown[kClassCount];
   std::uint16_t rows = 0;  // right ids of the word before
   std::uint16_t columns = 0;  // left ids of the word after
@@ -50,13 +59,9 @@ struct WordLattice {
   std::span<const std::int16_t> matrix;
   // The words whose surfaces start with the character c are [first_of[c], first_of[c + 1]);
   // from there the words starting with a longer text are narrowed down character by character
-  // (FindWords), since sorting keeps each such group together.
+  // (FindWords), since sorting keeps each such group together. The walk over a line follows
+  // the trie below instead.
   std::span<const std::uint32_t> first_of;
-  // Per word, its surface's characters 1, 2 and 3, each plus one (0 past the surface's end),
-  // 17 bits each from the lowest: the narrowing steps that most searches end within read these
-  // instead of the surfaces.
-  std::span<const std::uint64_t> heads;
-  static constexpr std::size_t kHeadDepth = 3;
   // The surfaces as a trie, which the walk over a line follows one character per step. Node 0
   // is the root (the empty prefix); the children of a node are consecutive nodes sorted by
   // their last character (`label`), so that the search for one reads the nodes it may go on to;
@@ -91,17 +96,19 @@ struct WordLattice {
   struct Storage {
     std::u16string pool;
     std::vector<Word> words;
+    std::vector<Token> tokens;
     std::vector<Unknown> unknown[kClassCount];
     std::vector<std::int16_t> matrix;
     std::vector<std::uint32_t> first_of;
-    std::vector<std::uint64_t> heads;
     std::vector<TrieNode> trie;
     std::vector<TrieEdge> trie_edges;
     std::vector<std::uint32_t> trie_root;
   };
   std::shared_ptr<const Storage> owned;
 
-  bool loaded() const { return !words.empty() && !matrix.empty() && !trie.empty(); }
+  bool loaded() const {
+    return !words.empty() && !matrix.empty() && !trie.empty() && tokens.size() == words.size();
+  }
   int Connection(std::uint16_t right_id, std::uint16_t left_id) const {
     return matrix[static_cast<std::size_t>(left_id) * rows + right_id];
   }
@@ -133,9 +140,6 @@ inline void FindWords(const WordLattice& lattice, std::size_t depth, char16_t c,
                       std::uint32_t& lo, std::uint32_t& hi) {
   // 0 for a surface that ends at `depth`, else its next character plus one.
   auto key = [&](std::uint32_t w) -> std::uint32_t {
-    if (depth <= WordLattice::kHeadDepth) {
-      return static_cast<std::uint32_t>(lattice.heads[w] >> (17 * (depth - 1))) & 0x1FFFFu;
-    }
     const auto& word = lattice.words[w];
     return word.surface_length > depth ? lattice.pool[word.surface + depth] + 1u : 0u;
   };

@@ -16,10 +16,16 @@ namespace {
 
 using Strings = std::vector<std::u16string>;
 
+// 森 goes on with more characters than a trie node searches one by one (its children are
+// found through the hashed edges), 林 with none.
+constexpr std::u16string_view kAfterMori = u"一七万三上下不与世";
+
 orvi_test::Bytes LatticeWords() {
-  const std::u16string text =
-      u"\uFEFFlattice 2 3\n!DEFAULT\t\t1\t1\t9000\n!KANJI\t\t1\t1\t9000\n"
-      u"林\tはやし\t1\t1\t300\n森\tもり\t1\t1\t300\n森林\tしんりん\t1\t1\t400\n";
+  std::u16string words = u"林\tはやし\t1\t1\t300\n森\tもり\t1\t1\t300\n";
+  for (char16_t c : kAfterMori) words += u"森" + std::u16string(1, c) + u"\t?\t1\t1\t5000\n";
+  words += u"森林\tしんりん\t1\t1\t400\n";
+  const std::u16string text = u"\uFEFFlattice 2 " + std::u16string(u"12") +
+                              u"\n!DEFAULT\t\t1\t1\t9000\n!KANJI\t\t1\t1\t9000\n" + words;
   return orvi_test::PackLzmaAlone(orvi_test::Utf16Le(text));
 }
 
@@ -87,6 +93,43 @@ TEST_F(DictionaryImage, MappedTablesReadLikeTheDecodedOnes) {
   }
   EXPECT_TRUE(mapped.lattice.loaded());
   EXPECT_EQ(Notated(mapped, u"森林", NotationMode::Auto), Strings{u"森林=しんりん"});
+}
+
+// The trie the walk follows and the narrowing over the sorted lexicon find the same words, in
+// the lattice built in memory and in the mapped one.
+TEST_F(DictionaryImage, TrieAndSortedLexiconFindTheSameWords) {
+  ReadingDictionary mapped;
+  ASSERT_TRUE(MapDictionaryImage(image_, mapped).ok);
+  for (const WordLattice* l : {&lattice_, &mapped.lattice_image}) {
+    for (std::u16string_view text :
+         {u"森", u"森林", u"林", u"森森", u"湖", u"林森", u"森一", u"森世", u"森上", u"森丁"}) {
+      SCOPED_TRACE(std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+      std::uint32_t node = 0;
+      std::uint32_t lo = l->first_of[text[0]];
+      std::uint32_t hi = l->first_of[text[0] + 1u];
+      for (std::size_t d = 0; d < text.size(); ++d) {
+        node = l->Child(node, text[d]);
+        if (d > 0) FindWords(*l, d, text[d], lo, hi);
+      }
+      std::uint32_t exact = lo;
+      while (exact < hi && l->words[exact].surface_length == text.size()) ++exact;
+      if (node == 0) {
+        EXPECT_EQ(exact, lo);
+      } else {
+        EXPECT_EQ(l->trie[node].words, lo);
+        EXPECT_EQ(l->trie[node].word_count, exact - lo);
+      }
+    }
+  }
+  const std::uint32_t mori = lattice_.Child(0, u'森');
+  ASSERT_NE(mori, 0u);
+  ASSERT_GT(lattice_.trie[mori].child_count, WordLattice::kNarrowNode);
+  for (char16_t c : kAfterMori) EXPECT_NE(lattice_.Child(mori, c), 0u);
+  EXPECT_NE(lattice_.Child(mori, u'林'), 0u);
+  EXPECT_EQ(lattice_.Child(mori, u'森'), 0u);
+  EXPECT_EQ(lattice_.Child(mori, u'丁'), 0u);
+  EXPECT_EQ(lattice_.Child(lattice_.Child(0, u'林'), u'森'), 0u);
+  EXPECT_EQ(lattice_.Child(0, u'湖'), 0u);
 }
 
 TEST_F(DictionaryImage, DamagedImagesAreRefusedWithAReason) {
