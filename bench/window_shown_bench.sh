@@ -18,31 +18,57 @@ xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "window_shown_bench: Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(head -n1 "$work/display")" python3 - "$app" "$work" <<'PY'
+export DISPLAY=":$(head -n1 "$work/display")"
+# The server names its display before it takes connections: wait until it answers.
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+python3 - "$app" "$work" <<'PY'
 import os, statistics, subprocess, sys, time
 app, work = sys.argv[1], sys.argv[2]
 runs = 10
 shown = []
-for k in range(runs):
+failed = 0
+log = os.path.join(work, "orvi-stderr.txt")
+
+
+def launch(k):
+    """Seconds until the window of one launch is shown, or None when the program ended first."""
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, f"config{k}"),
                QT_QPA_PLATFORM="xcb")
-    t0 = time.perf_counter()
-    p = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    found = None
-    while time.perf_counter() - t0 < 20:
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid)],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if r.returncode == 0:
-            found = time.perf_counter() - t0
-            break
-        if p.poll() is not None:
-            break
-        time.sleep(0.002)
-    p.terminate()
-    p.wait()
+    with open(log, "ab") as err:
+        t0 = time.perf_counter()
+        p = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=err)
+        found = None
+        while time.perf_counter() - t0 < 20:
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid)],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if r.returncode == 0:
+                found = time.perf_counter() - t0
+                break
+            if p.poll() is not None:
+                break
+            time.sleep(0.002)
+        p.terminate()
+        p.wait()
+    return found
+
+
+k = 0
+while len(shown) < runs:
+    found = launch(k)
+    k += 1
     if found is None:
-        sys.exit("window_shown_bench: no window of orvi was shown")
+        # A launch that ends before its window shows is counted and tried again a few times: on
+        # a machine where other X servers come and go, the connection is sometimes lost.
+        failed += 1
+        if failed > 3:
+            with open(log, "rb") as f:
+                tail = f.read().decode(errors="replace").strip().splitlines()[-3:]
+            sys.exit("window_shown_bench: orvi ended before its window was shown:\n  " +
+                     "\n  ".join(tail))
+        continue
     shown.append(found * 1000)
+if failed:
+    print(f"({failed} launch(es) ended before a window was shown and were repeated)")
 print(f"orvi window shown after launch: median {statistics.median(shown):.0f} ms of {runs} "
       f"(fastest {min(shown):.0f} ms, slowest {max(shown):.0f} ms; goal < 150 ms)")
 PY
