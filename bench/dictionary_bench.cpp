@@ -1,7 +1,9 @@
-// Loading the embedded tables (the two reading tables, the per-kanji and the suffix table)
-// against `xz --format=lzma -d` on the same four streams (measured in the same run), and
-// BestReading lookups per second. First the sizes of the tables as the repository holds them and
-// of the Debian package, when one has been built.
+// Loading the tables: the compiled image as the programs load it (found, mapped and checked,
+// the first time in the process, then again), against decoding and indexing the packed sources
+// of the same tables (resources/dict, the four reading tables and the word lattice) and against
+// `xz --format=lzma -d` on the four reading tables' streams, measured in the same run; then
+// BestReading lookups per second. First the sizes of the tables as the repository holds them,
+// of the compiled image, and of the Debian package, when one has been built.
 #include <unistd.h>
 
 #include <time.h>
@@ -12,11 +14,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "editor/core/dictionary_data.h"
+#include "editor/core/dictionary_image.h"
+#include "editor/core/lattice_reading.h"
 #include "editor/core/reading_lookup.h"
 #include "editor/core/reading_table.h"
 
@@ -48,6 +53,33 @@ double LoadMs(int rounds) {
       std::exit(1);
     }
     best = std::min(best, ms);
+  }
+  return best;
+}
+
+std::span<const unsigned char> Bytes(orvi::EmbeddedBlob blob) { return {blob.data, blob.size}; }
+
+// Best of several rounds of decoding and indexing the packed sources, in milliseconds.
+double DecodeSourcesMs(int rounds) {
+  double best = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    orvi::ReadingDictionary d;
+    orvi::WordLattice lattice;
+    const auto t0 = Clock::now();
+    bool ok = orvi::LoadReadingDictionary(Bytes(orvi::SmallReadingTableBlob()),
+                                          Bytes(orvi::LargeReadingTableBlob()),
+                                          Bytes(orvi::ConjugationTableBlob()), d)
+                  .ok;
+    ok = ok && orvi::LoadReadingTable(Bytes(orvi::KanjiReadingTableBlob()), d.kanji).ok;
+    ok = ok && orvi::LoadReadingTable(Bytes(orvi::SuffixReadingTableBlob()), d.suffix).ok;
+    ok = ok && orvi::LoadWordLattice(Bytes(orvi::LatticeWordsBlob()),
+                                     Bytes(orvi::LatticeMatrixBlob()), lattice)
+                   .ok;
+    if (!ok) {
+      std::fprintf(stderr, "dictionary_bench: the packed sources do not load\n");
+      std::exit(1);
+    }
+    best = std::min(best, Seconds(t0) * 1000);
   }
   return best;
 }
@@ -91,6 +123,12 @@ void PrintSizes(const std::filesystem::path& source) {
   } else {
     std::printf("tables in resources/dict:  %8ju bytes (%s)\n", total, list.c_str());
   }
+  for (const char* build : {"build", "build-rel", "build-release"}) {
+    const fs::path image = source / build / "share" / "orvi" / orvi::kDictionaryImageName;
+    if (fs::is_regular_file(image, ec)) {
+      std::printf("compiled image in %s:    %8ju bytes\n", build, fs::file_size(image, ec));
+    }
+  }
   for (const fs::directory_entry& e : fs::directory_iterator(source / "build-release", ec)) {
     if (e.is_regular_file() && e.path().extension() == ".deb") {
       std::printf("package %s: %ju bytes\n", e.path().filename().c_str(), e.file_size());
@@ -103,6 +141,18 @@ void PrintSizes(const std::filesystem::path& source) {
 int main() {
   PrintSizes(OQ_SOURCE_DIR);
   constexpr int kRounds = 15;
+  // The first load of the process finds and maps the image; later ones only check its header.
+  double first = 0;
+  {
+    orvi::ReadingDictionary d;
+    const auto t0 = Clock::now();
+    const orvi::TableStatus status = orvi::LoadReadingTables(d);
+    first = Seconds(t0) * 1000;
+    if (!status) {
+      std::fprintf(stderr, "dictionary_bench: %s\n", status.message.c_str());
+      return 1;
+    }
+  }
   char dir_template[] = "/tmp/dictionary_bench.XXXXXX";
   const char* dir = mkdtemp(dir_template);
   if (!dir) return 1;
@@ -133,9 +183,13 @@ int main() {
   }
   for (const std::string& s : streams) std::remove(s.c_str());
   rmdir(dir);
-  std::printf("load the four tables:      %8.2f ms (best of %d)\n", load, kRounds);
-  std::printf("xz --format=lzma -d same:  %8.2f ms (best of %d, one process each)\n", xz, kRounds);
-  std::printf("load / xz:                 %8.2f (goal <= 1.50)\n", load / xz);
+  const double sources = DecodeSourcesMs(3);
+  std::printf("load the compiled tables:  %8.3f ms the first time in the process (goal < 5 ms), "
+              "%.3f ms after (best of %d)\n", first, load, kRounds);
+  std::printf("decode the packed sources: %8.2f ms (the same tables and the word lattice, best of 3)\n",
+              sources);
+  std::printf("xz --format=lzma -d:       %8.2f ms (the four reading tables' streams, best of %d, "
+              "one process each)\n", xz, kRounds);
 
   // Lookups: words of both tables (and some unknown ones) between assorted neighbours.
   orvi::ReadingDictionary d;

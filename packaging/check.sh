@@ -35,10 +35,11 @@ for entry in orvi-cli:Orvi quenlite-cli:Quenlite orvi:Orvi quenlite:Quenlite; do
   echo "  $out"
 done
 
-# The installed programs do their work: the dictionary is built into orvi-cli, and
-# quenlite-cli converts a file.
+# The installed programs do their work: orvi-cli reads the compiled tables installed in
+# share/orvi, and quenlite-cli converts a file.
 work=$root/work
 mkdir -p "$work"
+[ -f "$root/usr/share/orvi/orvi-tables.img" ] || fail "the compiled tables are not installed"
 [ "$(printf '東京の歌\n' | "$bin/orvi-cli" notate --to verify | tr -d '\r')" = "とうきょうのうた" ] ||
   fail "orvi-cli notate does not read 東京の歌"
 printf 'abc\n' >"$work/a.txt"

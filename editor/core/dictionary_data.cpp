@@ -1,8 +1,9 @@
 #include "editor/core/dictionary_data.h"
 
-// The three tables are assembled into the library's read-only data straight from the files
-// under resources/dict (ORVI_DICT_DIR), so the program needs no table file at run time and
-// the build copies no bytes through generated sources.
+// The packed table sources are assembled into read-only data straight from the files under
+// resources/dict (ORVI_DICT_DIR), without copying their bytes through generated sources. Only
+// the tests and benchmarks that read the sources link them; the programs map the compiled
+// tables (dictionary_image.h).
 
 #define ORVI_EMBED(name, file)                                   \
   ".pushsection .rodata." #name ",\"a\",@progbits\n"             \

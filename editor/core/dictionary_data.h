@@ -4,7 +4,8 @@
 
 namespace orvi {
 
-// The bytes of a table embedded in the program at build time.
+// The bytes of a packed table source embedded at build time (in the tests and benchmarks; the
+// programs read the compiled tables instead).
 struct EmbeddedBlob {
   const unsigned char* data = nullptr;
   std::size_t size = 0;

@@ -67,165 +67,7 @@ constexpr ClassRule kRules[WordLattice::kClassCount] = {
     {u"HIRAGANA", false, true, 2}, {u"KATAKANA", true, true, 2},  {u"KANJINUMERIC", true, true, 0},
     {u"GREEK", true, true, 0},     {u"CYRILLIC", true, true, 0}};
 
-bool ParseInt(std::u16string_view s, long& out) {
-  if (s.empty()) return false;
-  bool negative = s[0] == u'-';
-  std::size_t k = negative ? 1 : 0;
-  if (k == s.size()) return false;
-  long v = 0;
-  for (; k < s.size(); ++k) {
-    if (s[k] < u'0' || s[k] > u'9' || v > 100000000) return false;
-    v = v * 10 + (s[k] - u'0');
-  }
-  out = negative ? -v : v;
-  return true;
-}
-
-// Splits a line at tabs into exactly n fields.
-bool SplitFields(std::u16string_view line, std::u16string_view* fields, int n) {
-  int k = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= line.size(); ++i) {
-    if (i == line.size() || line[i] == u'\t') {
-      if (k == n) return false;
-      fields[k++] = line.substr(start, i - start);
-      start = i + 1;
-    }
-  }
-  return k == n;
-}
-
-TableStatus IndexFirstCharacters(WordLattice& lattice) {
-  lattice.first_of.assign(0x10001, 0);
-  lattice.heads.resize(lattice.words.size());
-  for (std::size_t k = 0; k < lattice.words.size(); ++k) {
-    const auto& w = lattice.words[k];
-    ++lattice.first_of[lattice.pool[w.surface] + 1u];
-    std::uint64_t head = 0;
-    for (std::size_t d = 1; d <= WordLattice::kHeadDepth && d < w.surface_length; ++d) {
-      head |= std::uint64_t{lattice.pool[w.surface + d] + 1u} << (17 * (d - 1));
-    }
-    lattice.heads[k] = head;
-  }
-  for (std::size_t c = 1; c < lattice.first_of.size(); ++c) {
-    lattice.first_of[c] += lattice.first_of[c - 1];
-  }
-  return TableStatus::Ok();
-}
-
-TableStatus Fail(WordLattice& lattice, std::string message) {
-  lattice = WordLattice{};
-  return TableStatus::Error(std::move(message));
-}
-
 }  // namespace
-
-TableStatus LoadWordLattice(std::span<const unsigned char> words_bytes,
-                            std::span<const unsigned char> matrix_bytes, WordLattice& lattice) {
-  lattice = WordLattice{};
-  {
-    std::vector<std::uint8_t> bytes;
-    if (auto s = UnpackLzmaAlone(matrix_bytes, bytes); !s) return Fail(lattice, "matrix: " + s.message);
-    if (bytes.size() < 4) return Fail(lattice, "matrix: shorter than its header");
-    lattice.rows = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-    lattice.columns = static_cast<std::uint16_t>(bytes[2] | (bytes[3] << 8));
-    const std::size_t rows = lattice.rows;
-    const std::size_t columns = lattice.columns;
-    if (rows * columns == 0 || bytes.size() != 4 + rows * columns * 2) {
-      return Fail(lattice, "matrix: size does not match");
-    }
-    // Stored row by row (right id of the word before); kept column by column.
-    lattice.matrix.resize(rows * columns);
-    const std::uint8_t* cell = bytes.data() + 4;
-    for (std::size_t r = 0; r < rows; ++r) {
-      for (std::size_t c = 0; c < columns; ++c, cell += 2) {
-        lattice.matrix[c * rows + r] =
-            static_cast<std::int16_t>(static_cast<std::uint16_t>(cell[0] | (cell[1] << 8)));
-      }
-    }
-  }
-
-  std::u16string text;
-  if (auto s = UnpackLzmaAlone(words_bytes, text); !s) return Fail(lattice, "words: " + s.message);
-  std::u16string_view rest = text;
-  if (rest.empty() || rest[0] != 0xFEFF) return Fail(lattice, "words: no byte-order mark");
-  rest.remove_prefix(1);
-  auto next_line = [&rest](std::u16string_view& line) {
-    const std::size_t lf = rest.find(u'\n');
-    if (lf == std::u16string_view::npos) return false;
-    line = rest.substr(0, lf);
-    rest.remove_prefix(lf + 1);
-    return true;
-  };
-  std::u16string_view line;
-  if (!next_line(line) || !line.starts_with(u"lattice ")) return Fail(lattice, "words: no header");
-  line.remove_prefix(8);
-  const std::size_t blank = line.find(u' ');
-  long unknown_count = 0;
-  long word_count = 0;
-  if (blank == std::u16string_view::npos || !ParseInt(line.substr(0, blank), unknown_count) ||
-      !ParseInt(line.substr(blank + 1), word_count) || unknown_count < 0 || word_count <= 0) {
-    return Fail(lattice, "words: bad header");
-  }
-  lattice.pool.reserve(text.size() / 2);
-  lattice.words.reserve(static_cast<std::size_t>(word_count));
-  for (long k = 0; k < unknown_count + word_count; ++k) {
-    std::u16string_view f[5];
-    long left = 0, right = 0, cost = 0;
-    if (!next_line(line) || !SplitFields(line, f, 5) || !ParseInt(f[2], left) ||
-        !ParseInt(f[3], right) || !ParseInt(f[4], cost) || f[0].empty() ||
-        f[0].size() > 0xFFFF || f[1].size() > 0xFFFF || left < 0 || left >= lattice.columns ||
-        right < 0 || right >= lattice.rows || cost < -32768 || cost > 32767) {
-      return Fail(lattice, "words: bad line " + std::to_string(k + 2));
-    }
-    if (k < unknown_count) {
-      if (f[0][0] != u'!') return Fail(lattice, "words: bad unknown-word line");
-      for (int c = 0; c < WordLattice::kClassCount; ++c) {
-        if (f[0].substr(1) == kRules[c].name) {
-          lattice.unknown[c].push_back({static_cast<std::uint16_t>(left),
-                                        static_cast<std::uint16_t>(right),
-                                        static_cast<std::int16_t>(cost)});
-        }
-      }
-      continue;
-    }
-    WordLattice::Word w;
-    w.surface = static_cast<std::uint32_t>(lattice.pool.size());
-    w.surface_length = static_cast<std::uint16_t>(f[0].size());
-    lattice.pool.append(f[0]);
-    w.readings = static_cast<std::uint32_t>(lattice.pool.size());
-    w.readings_length = static_cast<std::uint16_t>(f[1].size());
-    lattice.pool.append(f[1]);
-    w.left = static_cast<std::uint16_t>(left);
-    w.right = static_cast<std::uint16_t>(right);
-    w.cost = static_cast<std::int16_t>(cost);
-    if (!f[1].empty() && f[1].back() != u'?' && IsRunChar(f[0].back())) {
-      w.reading_end = f[1].back();
-    }
-    if (!lattice.words.empty()) {
-      const auto& before = lattice.words.back();
-      if (std::u16string_view(lattice.pool.data() + before.surface, before.surface_length) >
-          f[0]) {
-        return Fail(lattice, "words: not sorted at line " + std::to_string(k + 2));
-      }
-    }
-    lattice.words.push_back(w);
-  }
-  if (lattice.unknown[WordLattice::kDefault].empty()) return Fail(lattice, "words: no unknown-word entry for DEFAULT");
-  return IndexFirstCharacters(lattice);
-}
-
-const TableStatus& ReadingDictionary::EnsureLattice() const {
-  if (!lattice_tried) {
-    lattice_tried = true;
-    if (!lattice_words_bytes.empty() || !lattice_matrix_bytes.empty()) {
-      if (auto s = LoadWordLattice(lattice_words_bytes, lattice_matrix_bytes, lattice); !s) {
-        lattice_status = TableStatus::Error("word lattice: " + s.message);
-      }
-    }
-  }
-  return lattice_status;
-}
 
 namespace {
 
@@ -247,36 +89,6 @@ struct Node {
 // What a word costs more when it starts with the `tail` of the word before it: that kana is
 // then most likely the kanji's okurigana, read twice (冠 かんむり + り, 顕 あらわ + わした).
 constexpr std::int64_t kDoubledKanaCost = 3000;
-
-// Narrows [lo, hi), words whose surfaces all start with the same `depth` characters, to those
-// whose next character is c. In such a range the surfaces exactly `depth` long sort first and
-// the rest by that next character, so two binary searches find the group.
-void Narrow(const WordLattice& lattice, std::size_t depth, char16_t c, std::uint32_t& lo,
-            std::uint32_t& hi) {
-  // 0 for a surface that ends at `depth`, else its next character plus one.
-  auto key = [&](std::uint32_t w) -> std::uint32_t {
-    if (depth <= WordLattice::kHeadDepth) {
-      return static_cast<std::uint32_t>(lattice.heads[w] >> (17 * (depth - 1))) & 0x1FFFFu;
-    }
-    const auto& word = lattice.words[w];
-    return word.surface_length > depth ? lattice.pool[word.surface + depth] + 1u : 0u;
-  };
-  const std::uint32_t want = c + 1u;
-  std::uint32_t a = lo;
-  std::uint32_t b = hi;
-  while (a < b) {  // first word whose key is not below want
-    const std::uint32_t m = a + (b - a) / 2;
-    if (key(m) < want) a = m + 1; else b = m;
-  }
-  std::uint32_t e = hi;
-  b = a;
-  while (b < e) {  // first word whose key is above want
-    const std::uint32_t m = b + (e - b) / 2;
-    if (key(m) <= want) b = m + 1; else e = m;
-  }
-  lo = a;
-  hi = b;
-}
 
 // Appends the pieces of a word of the path: the kanji runs of its surface with the readings of
 // the word, one per run.
@@ -453,30 +265,56 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   last_ending.assign(line.size() + 1, -1);
   nodes.push_back({});  // the start of the line: context id 0
   last_ending[0] = 0;
+  // The best way into a word depends only on where it starts and on its left id: the words
+  // starting at one position share the nodes before them and their first character. So each
+  // left id's best predecessor is sought once per position, and the words and unknown words
+  // sharing that id (most of them) take it from here. An entry is valid while its stamp is the
+  // position's.
+  thread_local std::vector<std::uint32_t> seen_at;
+  thread_local std::vector<std::int64_t> seen_best;
+  thread_local std::vector<std::int32_t> seen_previous;
+  thread_local std::uint32_t stamp = 0;
+  if (seen_at.size() != lattice.columns) {
+    seen_at.assign(lattice.columns, 0);
+    seen_best.resize(lattice.columns);
+    seen_previous.resize(lattice.columns);
+    stamp = 0;
+  }
+  // The nodes ending where the words being added start, latest first, laid out for the search
+  // for the best of them: their totals (with what reading their tail twice costs the words
+  // here, which all start with the same character), right ids and node numbers.
+  thread_local std::vector<std::int64_t> entering_total;
+  thread_local std::vector<std::uint16_t> entering_right;
+  thread_local std::vector<std::int32_t> entering_node;
   auto add = [&](std::int32_t start, std::int32_t end, std::uint16_t left, std::uint16_t right,
-                 std::int32_t cost, std::int32_t word, std::uint32_t lo, std::uint32_t hi) {
+                 std::int32_t cost, std::int32_t word, std::uint32_t trie_node) {
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     std::int32_t previous = -1;
-    const char16_t first = line[static_cast<std::size_t>(start)];
-    for (std::int32_t k = last_ending[static_cast<std::size_t>(start)]; k >= 0;
-         k = nodes[static_cast<std::size_t>(k)].next_ending) {
-      const Node& before = nodes[static_cast<std::size_t>(k)];
-      std::int64_t total = before.total + lattice.Connection(before.right, left);
-      if (before.tail == first) total += kDoubledKanaCost;
-      if (total <= best) {  // on a tie the node that ended there first
-        best = total;
-        previous = k;
+    if (seen_at[left] == stamp) {
+      best = seen_best[left];
+      previous = seen_previous[left];
+    } else {
+      const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
+      const std::size_t count = entering_right.size();
+      for (std::size_t j = 0; j < count; ++j) {
+        const std::int64_t total = entering_total[j] + costs[entering_right[j]];
+        if (total <= best) {  // on a tie the node that ended there first
+          best = total;
+          previous = static_cast<std::int32_t>(j);
+        }
       }
+      if (previous >= 0) previous = entering_node[static_cast<std::size_t>(previous)];
+      seen_at[left] = stamp;
+      seen_best[left] = best;
+      seen_previous[left] = previous;
     }
     Node node{start, end, left, right, cost, best + cost, previous, word,
               last_ending[static_cast<std::size_t>(end)], 0};
     if (word >= 0 && end < n) {
-      const auto& w = lattice.words[static_cast<std::size_t>(word)];
-      const char16_t last = w.reading_end;
+      const char16_t last = lattice.tokens[static_cast<std::size_t>(word)].reading_end;
       if (last != 0 && last == line[static_cast<std::size_t>(end)]) {
-        // [lo, hi) are the words starting with this one's surface: does one go on with `last`?
-        Narrow(lattice, w.surface_length, last, lo, hi);
-        if (lo < hi) node.tail = last;
+        // Does a word start with this one's surface followed by `last`?
+        if (lattice.Child(trie_node, last) != 0) node.tail = last;
       }
     }
     last_ending[static_cast<std::size_t>(end)] = static_cast<std::int32_t>(nodes.size());
@@ -485,21 +323,43 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
 
   for (std::int32_t i = 0; i < n; ++i) {
     if (last_ending[static_cast<std::size_t>(i)] < 0) continue;
+    if (++stamp == 0) {  // the stamps wrapped: forget every entry
+      std::fill(seen_at.begin(), seen_at.end(), 0);
+      stamp = 1;
+    }
+    entering_total.clear();
+    entering_right.clear();
+    entering_node.clear();
+    const char16_t first = line[static_cast<std::size_t>(i)];
+    for (std::int32_t k = last_ending[static_cast<std::size_t>(i)]; k >= 0;
+         k = nodes[static_cast<std::size_t>(k)].next_ending) {
+      const Node& before = nodes[static_cast<std::size_t>(k)];
+      entering_total.push_back(before.total + (before.tail == first ? kDoubledKanaCost : 0));
+      entering_right.push_back(before.right);
+      entering_node.push_back(k);
+    }
     bool found = false;
-    // [lo, hi): the words whose surfaces start with line[i, k]; those exactly that long first.
-    const char16_t head = line[static_cast<std::size_t>(i)];
-    std::uint32_t lo = lattice.first_of[head];
-    std::uint32_t hi = lattice.first_of[head + 1u];
-    for (std::int32_t k = i; lo < hi;) {
-      const auto length = static_cast<std::size_t>(k - i + 1);
-      std::uint32_t w = lo;
-      for (; w < hi && lattice.words[w].surface_length == length; ++w) {
-        const auto& word = lattice.words[w];
-        add(i, k + 1, word.left, word.right, word.cost, static_cast<std::int32_t>(w), lo, hi);
-        found = true;
+    // The trie nodes of line[i, k] for each k, whose words are those with exactly that text as
+    // their surface: found first, with the words' tokens fetched ahead, then added in order.
+    thread_local std::vector<std::pair<std::uint32_t, std::int32_t>> matches;
+    matches.clear();
+    std::uint32_t at = lattice.trie_root[line[static_cast<std::size_t>(i)]];
+    for (std::int32_t k = i; at != 0;) {
+      const WordLattice::TrieNode& t = lattice.trie[at];
+      if (t.word_count != 0) {
+        __builtin_prefetch(lattice.tokens.data() + t.words);
+        matches.emplace_back(at, k + 1);
       }
       if (++k == n) break;
-      Narrow(lattice, length, line[static_cast<std::size_t>(k)], lo, hi);
+      at = lattice.Child(at, line[static_cast<std::size_t>(k)]);
+    }
+    for (const auto& [node, end] : matches) {
+      const WordLattice::TrieNode& t = lattice.trie[node];
+      for (std::uint32_t w = t.words; w < t.words + t.word_count; ++w) {
+        const WordLattice::Token& token = lattice.tokens[w];
+        add(i, end, token.left, token.right, token.cost, static_cast<std::int32_t>(w), node);
+        found = true;
+      }
     }
     const WordLattice::Class c = ClassOf(line[static_cast<std::size_t>(i)]);
     const ClassRule& rule = kRules[c];
@@ -516,7 +376,7 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     }
     if (count == 0) lengths[count++] = 1;
     for (int l = 0; l < count; ++l) {
-      for (const auto& u : entries) add(i, i + lengths[l], u.left, u.right, u.cost, -1, 0, 0);
+      for (const auto& u : entries) add(i, i + lengths[l], u.left, u.right, u.cost, -1, 0);
     }
   }
 

@@ -35,9 +35,10 @@ void Reset(ReadingTable& table) {
   table.buffer.reset();
   table.text = nullptr;
   table.text_size = 0;
-  table.index.clear();
-  table.hash_slots.clear();
-  table.filter.clear();
+  table.index = {};
+  table.hash_slots = {};
+  table.filter = {};
+  table.owned = {};
 }
 
 // The first position from pos on that holds an LF or a U+0000, or size when there is none.
@@ -170,12 +171,15 @@ TableStatus IndexReadingTable(std::unique_ptr<char16_t[]> buffer, std::size_t si
   }
 
   table.count = static_cast<std::int32_t>(count);
-  table.hash_slots = std::move(hash_slots);
-  table.filter = std::move(filter);
+  table.owned.hash_slots = std::move(hash_slots);
+  table.owned.filter = std::move(filter);
+  table.owned.index = std::move(index);
+  table.hash_slots = table.owned.hash_slots;
+  table.filter = table.owned.filter;
+  table.index = table.owned.index;
   table.buffer = std::move(buffer);
   table.text = text;
   table.text_size = text_size;
-  table.index = std::move(index);
   return TableStatus::Ok();
 }
 

@@ -31,16 +31,19 @@ std::uint64_t HashWord(std::u16string_view word);
 // first ':' and the terminating LF are overwritten with U+0000, so entry k is two consecutive
 // zero-terminated strings: the word, then its readings string. `index` holds the offset of each
 // word in `text`, in table order.
+//
+// The text and the arrays are views: over the compiled tables mapped from disk, or over
+// `buffer` and `owned`, which LoadReadingTable and IndexReadingTable fill.
 struct ReadingTable {
   std::int32_t count = 0;
-  std::unique_ptr<char16_t[]> buffer;  // the whole decoded stream
-  const char16_t* text = nullptr;      // start of the first entry line inside `buffer`
-  std::size_t text_size = 0;           // code units from `text` to the end of `buffer`
+  std::unique_ptr<char16_t[]> buffer;  // the whole decoded stream, when decoded here
+  const char16_t* text = nullptr;      // start of the first entry line
+  std::size_t text_size = 0;           // code units from `text` to the end of the table text
   // Each word's offset in `text`, in table order.
   struct IndexEntry {
     std::uint32_t offset = 0;
   };
-  std::vector<IndexEntry> index;
+  std::span<const IndexEntry> index;
   // Open-addressed hash of the words. A slot holds an entry number plus one (0: empty), the
   // word's offset in `text`, its length (kLongWord for one that long or longer) and its first
   // kHeadUnits code units, so that a search compares most words without touching the text and
@@ -54,11 +57,19 @@ struct ReadingTable {
     std::uint16_t length = 0;
     char16_t head[kHeadUnits] = {};
   };
-  std::vector<HashSlot> hash_slots;
+  std::span<const HashSlot> hash_slots;
   // One bit per hash value (its high half, modulo the bit count, a power of two at least eight
   // times the count), set for each word: a word whose bit is clear is not in the table, which
   // the small bit array answers without reaching into the larger slots.
-  std::vector<std::uint64_t> filter;
+  std::span<const std::uint64_t> filter;
+
+  // The arrays of a table indexed in memory; empty for a mapped one.
+  struct Storage {
+    std::vector<IndexEntry> index;
+    std::vector<HashSlot> hash_slots;
+    std::vector<std::uint64_t> filter;
+  };
+  Storage owned;
 
   bool loaded() const { return text != nullptr; }
   const char16_t* WordAt(std::int32_t k) const {
@@ -103,18 +114,20 @@ struct ReadingDictionary {
   ConjugationTable conjugation;
   ReadingTable kanji;
   ReadingTable suffix;
-  // The word lattice Auto notation reads whole lines with; empty unless loaded. It costs more
-  // to load than all the other tables together, so LoadReadingTables only notes where its
-  // bytes are, and the first EnsureLattice (Auto notation) loads it from them.
+  // The word lattice Auto notation reads whole lines with; empty until the first EnsureLattice
+  // (Auto notation), so that lookups, Manual and Semi-auto notation never consult it.
   mutable WordLattice lattice;
+  // The lattice of the compiled tables, taken into `lattice` by the first EnsureLattice; or the
+  // packed sources to load it from.
+  WordLattice lattice_image;
   std::span<const unsigned char> lattice_words_bytes;
   std::span<const unsigned char> lattice_matrix_bytes;
   mutable bool lattice_tried = false;
   mutable TableStatus lattice_status;
 
-  // Loads the lattice from the noted bytes on the first call and gives that load's status on
-  // every call ("word lattice: ..." on failure, the lattice then left empty); ok when no bytes
-  // are noted. The programs read the dictionary from one thread only.
+  // Takes the compiled lattice, or loads it from the noted bytes, on the first call and gives
+  // that load's status on every call ("word lattice: ..." on failure, the lattice then left
+  // empty); ok when there is neither. The programs read the dictionary from one thread only.
   const TableStatus& EnsureLattice() const;
 };
 
@@ -143,7 +156,8 @@ TableStatus LoadReadingDictionary(std::span<const unsigned char> small_bytes,
                                   std::span<const unsigned char> conjugation_bytes,
                                   ReadingDictionary& dictionary);
 
-// Loads the tables embedded in the program.
+// Loads the compiled tables shipped with the program (dictionary_image.h): maps them and checks
+// their header; nothing is unpacked or indexed.
 TableStatus LoadReadingTables(ReadingDictionary& dictionary);
 
 }  // namespace orvi
