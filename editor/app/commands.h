@@ -74,6 +74,8 @@ enum class Command : int {
   Undo = 40095,
   Redo = 40096,
   ReadingsAboveText = 40097,
+  // Phonic > User Readings...: the list of readings learned from the user's choices.
+  UserReadings = 40098,
 };
 
 }  // namespace orvi

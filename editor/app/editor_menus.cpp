@@ -70,6 +70,7 @@ EditorMenus BuildEditorMenus(QMenuBar& bar, QWidget& owner, const AddMenuItem& a
   modes->actions().first()->setChecked(true);
   phonic->addSeparator();
   item(phonic, Command::AutoHint, QStringLiteral("Auto Hint"), true)->setChecked(true);
+  item(phonic, Command::UserReadings, QStringLiteral("User Readings..."));
 
   QMenu* format = bar.addMenu(QStringLiteral("F&ormat"));
   item(format, Command::Font, QStringLiteral("Font..."));

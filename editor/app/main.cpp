@@ -6,6 +6,7 @@
 #include "editor/app/candidates.h"
 #include "editor/app/main_window.h"
 #include "editor/app/prompter.h"
+#include "editor/core/user_readings.h"
 
 int main(int argc, char** argv) {
   static constexpr common::qt::DesktopProgram kOrvi = {
@@ -35,6 +36,11 @@ int main(int argc, char** argv) {
                                 "Auto Hint will offer no readings.")
                      .arg(QString::fromStdString(loaded.message)),
                  orvi::Prompter::Buttons::Ok, orvi::Prompter::Icon::Warning);
+  }
+  // The user's own readings, learned from every reading set by hand; without a home folder
+  // they are learned for this session only.
+  if (const std::string path = orvi::DefaultUserReadingsPath(); !path.empty()) {
+    window.OpenUserReadings(path);
   }
   // `orvi FILE` opens FILE; the path is taken whole, blanks included.
   window.OpenFromArguments(app.arguments());

@@ -8,11 +8,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include "common/qt/version_history_dialog.h"
 #include "editor/app/annotation_marks.h"
+#include "editor/app/candidates.h"
 #include "editor/app/client_area.h"
 #include "editor/app/editor_menus.h"
 #include "editor/app/export_dialog.h"
@@ -20,10 +22,12 @@
 #include "editor/app/file_commands.h"
 #include "editor/app/go_to_dialog.h"
 #include "editor/app/qt_text.h"
+#include "editor/app/reading_learner.h"
 #include "editor/app/reading_overlay.h"
 #include "editor/app/ruby_table.h"
 #include "editor/app/status_bar.h"
 #include "editor/app/text_window.h"
+#include "editor/app/user_readings_dialog.h"
 #include "editor/app/verify_pane.h"
 
 // Resources compiled into a static library are registered by hand.
@@ -76,6 +80,12 @@ MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidge
   document_.AddObserver(marks_.get());
   document_.AddObserver(table_);
   document_.AddObserver(this);
+  learner_ = std::make_unique<ReadingLearner>(user_readings_, [this](const std::string& message) {
+    prompter_->Ask(this, QString::fromStdString(message), Prompter::Buttons::Ok,
+                   Prompter::Icon::Warning);
+  });
+  document_.AddObserver(learner_.get());
+  if (candidates_) candidates_->set_user_readings(&user_readings_);
   pronouncer_ = std::make_unique<Pronouncer>(prompter_, candidates_, dialog_font_, this,
                                              places_.pronunce, options_.auto_hint);
   controller_ = std::make_unique<RubyModeController>(*this, *marks_, *pronouncer_, options_,
@@ -109,6 +119,8 @@ MainWindow::~MainWindow() {
   text_->set_event_handler(nullptr);  // the controller goes before the text window
   delete verify_;
   verify_ = nullptr;
+  if (candidates_) candidates_->set_user_readings(nullptr);
+  document_.RemoveObserver(learner_.get());
   document_.RemoveObserver(this);
   document_.RemoveObserver(table_);
   document_.RemoveObserver(marks_.get());
@@ -254,6 +266,7 @@ void MainWindow::Dispatch(Command command) {
     case Command::GoTo: OpenGoTo(); break;
     case Command::Verify: OpenVerify(); break;
     case Command::VerifyEnd: EndVerify(); break;
+    case Command::UserReadings: OpenUserReadingsDialog(); break;
   }
 }
 
@@ -646,6 +659,34 @@ void MainWindow::ApplyReadingRoom() {
   replacing_text_ = true;
   ReadingOverlay::SetRoom(*text_->document(), room);
   replacing_text_ = replacing;
+}
+
+// --- the user's readings ---------------------------------------------------------------------
+
+namespace {
+
+// Where the learning switch is kept between sessions.
+const QString kLearningKey = QStringLiteral("UserReadings/Learn");
+
+}  // namespace
+
+void MainWindow::OpenUserReadings(const std::string& path) {
+  const UserReadingsStatus status = user_readings_.Open(path);
+  QSettings settings(QStringLiteral("Orvi"), QStringLiteral("Orvi"));
+  user_readings_.set_learning(settings.value(kLearningKey, true).toBool());
+  if (!status.ok()) {
+    prompter_->Ask(this, QString::fromStdString(status.message), Prompter::Buttons::Ok,
+                   Prompter::Icon::Warning);
+  }
+}
+
+void MainWindow::OpenUserReadingsDialog() {
+  UserReadingsDialog dialog(user_readings_, this);
+  connect(&dialog, &UserReadingsDialog::learningChanged, this, [](bool on) {
+    QSettings settings(QStringLiteral("Orvi"), QStringLiteral("Orvi"));
+    settings.setValue(kLearningKey, on);
+  });
+  prompter_->RunDialog(dialog);
 }
 
 }  // namespace orvi

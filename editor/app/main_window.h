@@ -21,6 +21,7 @@
 #include "editor/app/window_host.h"
 #include "editor/core/document.h"
 #include "editor/core/export_options.h"
+#include "editor/core/user_readings.h"
 
 class QAction;
 class QMenu;
@@ -30,6 +31,7 @@ namespace orvi {
 class AnnotationMarks;
 class CandidateProvider;
 class ExternalEditor;
+class ReadingLearner;
 class FileCommands;
 class RubyTable;
 class StatusBar;
@@ -74,6 +76,11 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   bool OpenPath(const QString& path) override;
   // The program's arguments: the first one after the program's name is a file to open.
   void OpenFromArguments(const QStringList& arguments);
+  // Opens the user's reading list at path (at start-up, its default place) with the learning
+  // switch as the user left it; a file that cannot be read is reported, kept as it is, and
+  // learning stays off until the program starts again.
+  void OpenUserReadings(const std::string& path);
+  UserReadings& user_readings() { return user_readings_; }
   bool WriteDocument(const QString& path);
   // Save writes the text with its readings in brackets (the user chose so for this document).
   bool saves_readings() const {
@@ -165,6 +172,7 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   void OpenGoTo();
   void OpenVerify();
   void EndVerify();
+  void OpenUserReadingsDialog();
   void ShowMainMenus(bool shown);
   void OnContentsChange(int position, int removed, int added);
 
@@ -218,6 +226,9 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   std::unique_ptr<RubyModeController> controller_;
   std::unique_ptr<FileCommands> files_;
   std::unique_ptr<ExternalEditor> external_editor_;
+  // The readings the user sets by hand, learned into the list for every document.
+  UserReadings user_readings_;
+  std::unique_ptr<ReadingLearner> learner_;
 };
 
 }  // namespace orvi

@@ -504,6 +504,11 @@ void RubyModeController::RunNotation() {
   request.mode = options_.notation_mode;
   request.selection_start = text_.SelectionStart();
   request.selection_end = text_.SelectionEnd();
+  request.user_readings = provider->user_readings();
+  // A reading answered in the walk's Pronunce dialog is one set by hand, as anywhere else.
+  request.answered = [this](const RubyEntry& entry) {
+    document_.NotifyReadingSetByHand(entry, ReadingSource::Pronunce);
+  };
   document_.MakeCurrent(nullptr);
   Notate(*dictionary, text_.WholeText(), document_.list(), request, *this);
 }

@@ -53,6 +53,10 @@ void Document::SetReading(RubyEntry& entry, std::u16string_view reading, Reading
   if (entry.filled()) Tell([&](DocumentObserver& o) { o.ReadingSetByHand(entry, source); });
 }
 
+void Document::NotifyReadingSetByHand(const RubyEntry& entry, ReadingSource source) {
+  if (entry.filled()) Tell([&](DocumentObserver& o) { o.ReadingSetByHand(entry, source); });
+}
+
 void Document::DeleteEntry(std::int32_t id) {
   const RubyEntry* entry = list_.FindById(id);
   if (!entry) return;

@@ -57,6 +57,9 @@ class Document : private RubyListObserver {
                 std::u16string_view reading, std::optional<ReadingSource> by_hand);
   // Gives an entry a new reading: the one place where a reading is committed.
   void SetReading(RubyEntry& entry, std::u16string_view reading, ReadingSource source);
+  // Tells the observers that an entry filled outside the document (the notation walk's
+  // Pronunce dialog) got its reading by hand.
+  void NotifyReadingSetByHand(const RubyEntry& entry, ReadingSource source);
   void DeleteEntry(std::int32_t id);
   void ClearEntries();
   // Makes the entry current (nullptr: none); the views mark it.

@@ -342,12 +342,14 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
       }
 
       AttemptEnd how = AttemptEnd::Done;
+      bool answered = false;
       if (ask) {
         list.FillBase(run);
         list.FillReading(u"");
         PronunceAnswer answer = view.AskPronunce(run, *set);
         if (answer.kind == PronunceAnswer::Kind::Accepted) {
           reading = std::move(answer.reading);
+          answered = true;
         } else if (answer.kind == PronunceAnswer::Kind::Stopped) {
           stop = true;
         }
@@ -360,10 +362,12 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
         list.FillBase(run);
         list.FillReading(*reading);
         const int before = list.total_count();
-        list.Insert(p, end);
+        const std::int32_t id = list.Insert(p, end);
         if (list.total_count() > before) {
           ++outcome.inserted;
           view.ColourAnnotated(p, end);
+          const RubyEntry* made = answered ? list.FindById(id) : nullptr;
+          if (made && made->filled() && request.answered) request.answered(*made);
         }
         view.PutCaret(end);
       }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,9 @@ struct NotationRequest {
   // Semi-auto pass over bases of one character (a lone kanji reads by its neighbours). None:
   // the dictionary alone.
   const UserReadings* user_readings = nullptr;
+  // Told of each entry the walk made with a reading the user gave in the Pronunce dialog
+  // (Manual and Semi-auto), so that it is remembered as a reading set by hand.
+  std::function<void(const RubyEntry&)> answered;
 };
 
 struct NotationOutcome {
