@@ -50,5 +50,25 @@ class PreferOrdinaryTest(unittest.TestCase):
                 self.assertEqual(words[("川", "かわ", 10, 10)], 4000)
 
 
+class ProvincesTest(unittest.TestCase):
+    def test_place_names_with_kuni(self):
+        place = latticegen.PLACE_ID
+        words = {
+            ("備前", "びぜん", place, place): 5000,
+            ("備前", "びまえ", place, place): 9000,
+            ("山城", "やましろ", place, place): 6000,
+            ("山城国", "やましろこく", 1285, 1285): 7000,  # already a word: kept as it is
+            ("谷", "たに", place, place): 4000,            # one kanji: no province
+            ("前川", "まえかわ", 1290, 1290): 4000,        # a surname, not a place
+        }
+        before = dict(words)
+        latticegen.add_provinces(words)
+        added = {key: cost for key, cost in words.items() if key not in before}
+        # Only 備前国, with the place's cheapest reading; everything else unchanged.
+        self.assertEqual(added, {("備前国", "びぜんのくに", place, place):
+                                 5000 + latticegen.PROVINCE_PENALTY})
+        self.assertEqual({key: words[key] for key in before}, before)
+
+
 if __name__ == "__main__":
     unittest.main()

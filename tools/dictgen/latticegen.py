@@ -43,7 +43,8 @@ goes without ruby far more often than with one (ORDINARY_BARE_RATIO times, scale
 counts' size), its ordinary reading becomes the cheapest of the words that write the run with
 the same context ids, prefixes and suffixes excepted: the lexicon's cost gap between two
 readings can be more than the counts' share moves, and these words cut the text alike, so only
-the reading changes.
+the reading changes. Last, a place name of two kanji or more followed by 国 becomes a word of
+its own read with の: the old province of that name (備前国: びぜんのくに).
 
 Standard library only; the output depends only on the input files.
 """
@@ -158,6 +159,8 @@ UNIDIC_MIXED_IDS = [
     (("連体詞",), 1315),
     (("接続詞",), 555),
 ]
+PLACE_ID = 1293         # the lexicon's context id of place names (名詞 固有名詞 地域 一般)
+PROVINCE_PENALTY = 2000  # a place name + 国 as one word costs this much more than the name
 UNIDIC_OFFSET = 0       # added to a UniDic word's own cost
 UNIDIC_MIN_COST = 2000
 
@@ -230,6 +233,29 @@ def read_unidic(path, words):
             added[key] = cost
     words.update(added)
     return len(added)
+
+
+def add_provinces(words):
+    """A place name of two kanji or more written with 国 after it is the old province of that
+    name and reads のくに there (備前国: びぜんのくに); as the suffix 国 reads こく, the place and
+    国 together become a place name of their own, read with the place's cheapest reading once
+    literature's shares are in its costs. A surface the lexicon already holds (中国, 四国, or a
+    reading literature added) is left as it is."""
+    known = {key[0] for key in words}
+    cheapest = {}
+    for (surface, aligned, left, right), cost in words.items():
+        if (left == right == PLACE_ID and len(surface) >= 2 and all(is_kanji(c) for c in surface)
+                and aligned not in ("", "?") and "|" not in aligned):
+            best = cheapest.get(surface)
+            if best is None or (cost, aligned) < best:
+                cheapest[surface] = (cost, aligned)
+    added = 0
+    for surface, (cost, aligned) in sorted(cheapest.items()):
+        if surface + "国" in known:
+            continue
+        words[(surface + "国", aligned + "のくに", PLACE_ID, PLACE_ID)] = cost + PROVINCE_PENALTY
+        added += 1
+    return added
 
 
 RUBY_RE = re.compile(r"｜([^｜《》]+)《([^《》]*)》")
@@ -435,6 +461,7 @@ def main(argv=None):
         if plain_runs is not None:
             print("ordinary: %d readings made the cheapest of their word" % prefer_ordinary(
                 words, annotated, plain_runs, rubies, common, read_affix_ids(args.ipadic)))
+    print("provinces: %d place names with 国 added" % add_provinces(words))
     unknown = read_unknown(args.ipadic)
     lines = ["lattice %d %d\n" % (len(unknown), len(words))]
     for name, left, right, cost in unknown:
