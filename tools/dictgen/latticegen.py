@@ -38,7 +38,13 @@ the rubies of the first N sentences of that file from the counts first, so that 
 sentences can measure what the counts did not see. With --edict as well, the kanji runs the
 other sentences print without ruby count for the run's ordinary reading (the one reading EDICT
 marks as common): a common word's printed rubies are mostly its unusual readings, and the
-occurrences that go without one pull its share back toward the ordinary reading.
+occurrences that go without one pull its share back toward the ordinary reading. Where a run
+goes without ruby far more often than with one (ORDINARY_BARE_RATIO times, scaled to the
+counts' size), its ordinary reading becomes the cheapest of the words that write the run with
+the same context ids, prefixes and suffixes excepted: the lexicon's cost gap between two
+readings can be more than the counts' share moves, and these words cut the text alike, so only
+the reading changes. Last, a place name of two kanji or more followed by 国 becomes a word of
+its own read with の: the old province of that name (備前国: びぜんのくに).
 
 Standard library only; the output depends only on the input files.
 """
@@ -60,6 +66,8 @@ MIN_NEW_COUNT = 5
 MIN_NEW_SHARE = 0.2
 NEW_WORD_PENALTY = 1500  # a reading only literature gives starts this much dearer
 UNANNOTATED_WEIGHT = 0.5  # of a kanji run's occurrences without ruby, the share read the ordinary way
+ORDINARY_MIN_BARE = 20    # a run printed without ruby at least this often...
+ORDINARY_BARE_RATIO = 10  # ...and this many times as often as with one is read the ordinary way
 
 
 def is_kanji(c):
@@ -151,6 +159,8 @@ UNIDIC_MIXED_IDS = [
     (("連体詞",), 1315),
     (("接続詞",), 555),
 ]
+PLACE_ID = 1293         # the lexicon's context id of place names (名詞 固有名詞 地域 一般)
+PROVINCE_PENALTY = 2000  # a place name + 国 as one word costs this much more than the name
 UNIDIC_OFFSET = 0       # added to a UniDic word's own cost
 UNIDIC_MIN_COST = 2000
 
@@ -223,6 +233,29 @@ def read_unidic(path, words):
             added[key] = cost
     words.update(added)
     return len(added)
+
+
+def add_provinces(words):
+    """A place name of two kanji or more written with 国 after it is the old province of that
+    name and reads のくに there (備前国: びぜんのくに); as the suffix 国 reads こく, the place and
+    国 together become a place name of their own, read with the place's cheapest reading once
+    literature's shares are in its costs. A surface the lexicon already holds (中国, 四国, or a
+    reading literature added) is left as it is."""
+    known = {key[0] for key in words}
+    cheapest = {}
+    for (surface, aligned, left, right), cost in words.items():
+        if (left == right == PLACE_ID and len(surface) >= 2 and all(is_kanji(c) for c in surface)
+                and aligned not in ("", "?") and "|" not in aligned):
+            best = cheapest.get(surface)
+            if best is None or (cost, aligned) < best:
+                cheapest[surface] = (cost, aligned)
+    added = 0
+    for surface, (cost, aligned) in sorted(cheapest.items()):
+        if surface + "国" in known:
+            continue
+        words[(surface + "国", aligned + "のくに", PLACE_ID, PLACE_ID)] = cost + PROVINCE_PENALTY
+        added += 1
+    return added
 
 
 RUBY_RE = re.compile(r"｜([^｜《》]+)《([^《》]*)》")
@@ -310,6 +343,56 @@ def add_unannotated(counts, plain_runs, rubies, common, words):
     return pulled
 
 
+def read_affix_ids(directory):
+    """The context ids of prefixes and suffixes (接頭詞, 名詞 接尾), from left-id.def."""
+    ids = set()
+    with open(os.path.join(directory, "left-id.def"), encoding="euc-jp") as f:
+        for line in f:
+            ident, _, feature = line.rstrip("\n").partition(" ")
+            pos = feature.split(",")
+            if pos[0] == "接頭詞" or (len(pos) > 1 and pos[1] == "接尾"):
+                ids.add(int(ident))
+    return ids
+
+
+def prefer_ordinary(words, annotated, plain_runs, rubies, common, affix_ids):
+    """Of the words that write the same kanji run with the same context ids, and so cut and join
+    the text alike, the one with the run's ordinary reading (the one EDICT marks as common) costs
+    the least, when the run goes without ruby far more often than with one: literature prints a
+    common word's ruby mostly for its unusual readings, so those readings' share of the rubies
+    says little about how the word is read, and the cost gap between the readings in the lexicon
+    may be more than the counts can move. Only the reading changes; the path does not.
+    Prefixes and suffixes (`affix_ids`) are left alone: a run standing alone says nothing of
+    how it reads bound to another word (者 alone もの, after a noun しゃ). The
+    sentences are a sample of the works the counts come from: the runs without ruby are scaled
+    to the counts' size, as in add_unannotated."""
+    total = sum(max(c, 0) for per in annotated.values() for c in per.values())
+    scale = total / rubies if rubies else 0.0
+    groups = {}
+    for key in words:
+        groups.setdefault((key[0], key[2], key[3]), []).append(key)
+    changed = 0
+    for (surface, left, right), keys in sorted(groups.items()):
+        if len(keys) < 2 or left in affix_ids or right in affix_ids:
+            continue
+        ordinary = common.get(surface)
+        if not ordinary or len(ordinary) != 1:
+            continue
+        reading = next(iter(ordinary))
+        bare = plain_runs.get(surface, 0) * scale
+        ruby = sum(max(c, 0) for c in annotated.get(surface, {}).values())
+        if plain_runs.get(surface, 0) < ORDINARY_MIN_BARE or bare < ORDINARY_BARE_RATIO * ruby:
+            continue
+        target = [k for k in keys if k[1] == reading]
+        if not target:
+            continue
+        cheapest = min(words[k] for k in keys if k[1] != reading)
+        if words[target[0]] >= cheapest:
+            words[target[0]] = cheapest - 1
+            changed += 1
+    return changed
+
+
 def apply_counts(words, counts):
     """Literature's reading shares as costs; frequent readings the lexicon lacks as words."""
     by_base = {}
@@ -366,12 +449,19 @@ def main(argv=None):
         print("unidic: %d words added" % read_unidic(args.unidic, words))
     if args.counts:
         counts = read_counts(args.counts, args.sentences, args.holdout)
+        annotated = {base: dict(per) for base, per in counts.items()}
+        plain_runs = common = None
         if args.sentences and args.edict:
             plain_runs, rubies = read_unannotated(args.sentences, args.holdout)
+            common = read_edict_common(args.edict)
             print("unannotated: %d runs pulled toward their common reading" % add_unannotated(
-                counts, plain_runs, rubies, read_edict_common(args.edict), words))
+                counts, plain_runs, rubies, common, words))
         adjusted, added = apply_counts(words, counts)
         print("literature: %d words re-costed, %d readings added" % (adjusted, added))
+        if plain_runs is not None:
+            print("ordinary: %d readings made the cheapest of their word" % prefer_ordinary(
+                words, annotated, plain_runs, rubies, common, read_affix_ids(args.ipadic)))
+    print("provinces: %d place names with 国 added" % add_provinces(words))
     unknown = read_unknown(args.ipadic)
     lines = ["lattice %d %d\n" % (len(unknown), len(words))]
     for name, left, right, cost in unknown:
