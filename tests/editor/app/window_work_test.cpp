@@ -3,11 +3,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QTest>
 #include <QThread>
 
 #include "editor/app/candidates.h"
+#include "editor/app/export_dialog.h"
 #include "editor/app/main_window.h"
 #include "editor/app/ruby_table.h"
 #include "editor/app/text_window.h"
@@ -49,6 +55,7 @@ class WindowWorkTest : public MainWindowFixture<> {
     QCOMPARE(text()->FormatAt(0).foreground().color(), kAnnotated);
     QVERIFY(Plain(text()->FormatAt(2)));
 
+    text()->PutCaret(1);  // inside the entry, as after a click on it
     prompter_->answers = {Prompter::Answer::Ok};  // clear the annotated text
     QApplication::clipboard()->setText(
         QString::fromUtf8("<ruby><rb>星</rb><rt>ほし</rt></ruby>と風の歌"));
@@ -61,6 +68,45 @@ class WindowWorkTest : public MainWindowFixture<> {
     window_->Dispatch(Command::Undo);
     QVERIFY(window_->list().empty());
     for (int p = 0; p < 5; ++p) QVERIFY2(Plain(text()->FormatAt(p)), qPrintable(QString::number(p)));
+  }
+
+  // A large output shows only its start, read-only; Save as... and Copy take all of it.
+  void LargeExportShowsItsStartAndCopiesTheWhole() {
+    QString line = QString::fromUtf8("星の歌を風に乗せて");
+    QString big;
+    while (big.size() <= static_cast<qsizetype>(ExportDialog::kMostShown)) big += line + u'\n';
+    window_->LoadText(big);
+    window_->Dispatch(Command::RubyMode);
+    QString path = QDir::temp().filePath(QStringLiteral("window_work_export_%1.txt")
+                                             .arg(QCoreApplication::applicationPid()));
+    prompter_->files = {path};
+    bool ran = false;
+    prompter_->other_dialog_script = [&](QDialog& d) {
+      auto* dialog = qobject_cast<ExportDialog*>(&d);
+      QVERIFY(dialog);
+      ran = true;
+      dialog->tag_type_list()->setCurrentIndex(2);  // brackets: the text itself, no entries
+      dialog->generate_button()->click();
+      const std::u16string whole = text()->WholeText();
+      QVERIFY(dialog->output_cut());
+      QVERIFY(dialog->output()->isReadOnly());
+      QVERIFY(dialog->output()->toPlainText().size() < static_cast<qsizetype>(whole.size()));
+      QVERIFY(dialog->output()->toPlainText().startsWith(line + u'\n' + line));
+      QVERIFY(dialog->OutputText() == whole);
+      dialog->copy_button()->click();
+      QCOMPARE(QApplication::clipboard()->text().size(), static_cast<qsizetype>(whole.size()));
+      dialog->save_button()->click();
+      dialog->reject();
+    };
+    window_->Dispatch(Command::Export);
+    prompter_->other_dialog_script = nullptr;
+    QVERIFY(ran);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    // FF FE and then the whole text in UTF-16.
+    QCOMPARE(saved.size(), static_cast<qint64>(2 + 2 * text()->WholeText().size()));
+    saved.close();
+    saved.remove();
   }
 };
 
