@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <cstdio>
 #include <functional>
