@@ -16,7 +16,11 @@ void AnnotationMarks::ColourRun(std::int32_t start, std::int32_t end, bool annot
 }
 
 void AnnotationMarks::ColourAll() {
+  // One edit block: the text is laid out once, not once for each entry.
+  QTextCursor block(text_.document());
+  block.beginEditBlock();
   list_.ForEach([this](const RubyEntry& entry) { ColourRun(entry.start, entry.end, true); });
+  block.endEditBlock();
 }
 
 void AnnotationMarks::SetEmphasis(std::int32_t start, std::int32_t end, bool on) {

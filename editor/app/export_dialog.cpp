@@ -345,10 +345,28 @@ void ExportDialog::ReadStyles() {
 
 void ExportDialog::Generate() {
   ReadStyles();
-  output_->setPlainText(ToQString(GenerateExport(settings_, context_.text, context_.list)));
+  std::u16string output = GenerateExport(settings_, context_.text, context_.list);
+  if (output.size() <= kMostShown) {
+    whole_output_.reset();
+    output_->setReadOnly(false);
+    output_->setPlainText(ToQString(output));
+    return;
+  }
+  // A field holding megabytes takes seconds to lay out and twice the memory; its start is
+  // enough to look at, and it cannot be edited, so that what is saved is what was generated.
+  std::size_t cut = kMostShown;
+  if (cut > 0 && (output[cut - 1] & 0xFC00) == 0xD800) --cut;  // keep a surrogate pair whole
+  const std::size_t rest = output.size() - cut;
+  QString shown = ToQString(std::u16string_view(output).substr(0, cut));
+  shown += QStringLiteral("\n\n... %1 more characters: Save as... and Copy take the whole output.")
+               .arg(rest);
+  output_->setReadOnly(true);
+  output_->setPlainText(shown);
+  whole_output_ = std::move(output);
 }
 
 std::u16string ExportDialog::OutputText() const {
+  if (whole_output_) return *whole_output_;
   const QString text = output_->toPlainText();
   std::u16string out;
   out.reserve(static_cast<std::size_t>(text.size()) + 64);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "common/placement.h"
@@ -74,6 +75,10 @@ class ExportDialog : public QDialog {
 
   // The output field's text with CR LF line ends, the user's edits included.
   std::u16string OutputText() const;
+  // Outputs longer than this many code units are shown only in part: the field shows their
+  // start, read-only, and Save as... and Copy take the whole output as generated.
+  static constexpr std::size_t kMostShown = 1 << 18;
+  bool output_cut() const { return whole_output_.has_value(); }
   // True once the output went to a file or the clipboard.
   bool exported() const { return exported_; }
 
@@ -116,6 +121,8 @@ class ExportDialog : public QDialog {
   bool panel_shown_ = true;
   bool applying_ = false;
   bool exported_ = false;
+  // The whole output when the field shows only its start.
+  std::optional<std::u16string> whole_output_;
 };
 
 // Writes the bytes FF FE and then `text` as UTF-16LE to `path` without ever leaving a

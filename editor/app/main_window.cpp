@@ -408,7 +408,7 @@ void MainWindow::NewDocument() {
 void MainWindow::LoadText(const QString& text) {
   document_.history().Reset();  // the entries of the history belonged to the old text
   replacing_text_ = true;
-  text_->setPlainText(text);
+  text_->ReplaceText(text);
   replacing_text_ = false;
   document_.set_modified(false);
   marks_->Forget();
@@ -447,7 +447,7 @@ void MainWindow::ShowReplacedText(const std::u16string& text) {
   QString shown = ToQString(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   replacing_text_ = true;
-  text_->setPlainText(shown);
+  text_->ReplaceText(shown);
   replacing_text_ = false;
   // The table and the Verify pane are built afresh; the marks are coloured below.
   document_.NotifyTextReplaced();

@@ -16,6 +16,7 @@
 #include "editor/app/ruby_table.h"
 #include "editor/app/verify_pane.h"
 #include "editor/app/window_host.h"
+#include "editor/app/work_progress.h"
 #include "editor/core/document.h"
 #include "editor/core/ruby_clipboard.h"
 
@@ -510,14 +511,73 @@ void RubyModeController::RunNotation() {
     document_.NotifyReadingSetByHand(entry, ReadingSource::Pronunce);
   };
   document_.MakeCurrent(nullptr);
-  Notate(*dictionary, text_.WholeText(), document_.list(), request, *this);
+  // Cancel takes back everything the walk did: the entries, their ids and the caret.
+  Document::Step step(document_.history());
+  const std::size_t mark = document_.history().open_change_count();
+  const std::int32_t counter = document_.list().counter();
+  const bool unexported = document_.annotations_unexported();
+  const std::int32_t anchor = text_.textCursor().anchor();
+  const std::int32_t position = text_.textCursor().position();
+  WorkProgress progress(host_.host_widget(), QStringLiteral("Notating..."));
+  walk_progress_ = &progress;
+  const NotationOutcome outcome =
+      Notate(*dictionary, text_.WholeText(), document_.list(), request, *this);
+  walk_progress_ = nullptr;
+  if (!outcome.cancelled) return;
+  document_.MakeCurrent(nullptr);
+  QTextCursor edit(text_.document());
+  edit.beginEditBlock();
+  document_.RollBack(mark, counter);
+  edit.endEditBlock();
+  document_.set_annotations_unexported(unexported);
+  text_.SetSelection(anchor, position);
+  MakeCurrentAtCaret();
+}
+
+void RubyModeController::SeriesStarted() {
+  pronouncer_.BeginSeries();
+  if (RubyTable* table = host_.table()) table->BeginBatch();
+  OpenWalkEdit();
+}
+
+void RubyModeController::SeriesEnded() {
+  CloseWalkEdit();
+  if (RubyTable* table = host_.table()) table->EndBatch();
+  pronouncer_.EndSeries();
+}
+
+void RubyModeController::OpenWalkEdit() {
+  if (walk_edit_) return;
+  walk_edit_ = std::make_unique<QTextCursor>(text_.document());
+  walk_edit_->beginEditBlock();
+}
+
+void RubyModeController::CloseWalkEdit() {
+  if (walk_edit_) {
+    walk_edit_->endEditBlock();
+    walk_edit_.reset();
+  }
+  if (walk_caret_ >= 0) {
+    text_.PutCaret(walk_caret_);
+    walk_caret_ = -1;
+  }
+}
+
+bool RubyModeController::CancelRequested(std::int32_t position, std::int32_t length) {
+  return walk_progress_ && !walk_progress_->Step(position, length);
 }
 
 void RubyModeController::SetHighlight(std::int32_t start, std::int32_t end, bool on) {
   marks_.SetEmphasis(start, end, on);
 }
 
-void RubyModeController::PutCaret(std::int32_t p) { text_.PutCaret(p); }
+void RubyModeController::PutCaret(std::int32_t p) {
+  if (walk_edit_) {
+    walk_caret_ = p;
+  } else {
+    text_.PutCaret(p);
+  }
+}
 
 void RubyModeController::ColourAnnotated(std::int32_t start, std::int32_t end) {
   marks_.ColourRun(start, end, true);
@@ -525,6 +585,14 @@ void RubyModeController::ColourAnnotated(std::int32_t start, std::int32_t end) {
 
 PronunceAnswer RubyModeController::AskPronunce(std::u16string_view run,
                                                CandidateSet& candidates) {
+  // The question shows the text as the walk left it: the marks laid out, the caret at the
+  // run, its row in the table; the walk's edit opens again after the answer.
+  const bool in_walk = walk_edit_ != nullptr;
+  CloseWalkEdit();
+  if (RubyTable* table = host_.table(); table && in_walk) {
+    table->EndBatch();
+    table->BeginBatch();
+  }
   std::vector<std::u16string> best_first;
   while (const std::u16string* reading = candidates.TakeBest()) best_first.push_back(*reading);
   Pronouncer::Candidates offered;
@@ -539,6 +607,7 @@ PronunceAnswer RubyModeController::AskPronunce(std::u16string_view run,
     answer.kind =
         pronouncer_.stopped() ? PronunceAnswer::Kind::Stopped : PronunceAnswer::Kind::Cancelled;
   }
+  if (in_walk) OpenWalkEdit();
   return answer;
 }
 

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "editor/app/pronouncer.h"
@@ -16,10 +17,12 @@
 
 class QKeyEvent;
 class QMenu;
+class QTextCursor;
 
 namespace orvi {
 
 class AnnotationMarks;
+class WorkProgress;
 class Document;
 class WindowHost;
 struct RubyEntry;
@@ -68,13 +71,14 @@ class RubyModeController : public PaneEventHandler, public NotationView {
   void RunNotation();
 
   // NotationView: what the notation walk does to the window.
-  void SeriesStarted() override { pronouncer_.BeginSeries(); }
-  void SeriesEnded() override { pronouncer_.EndSeries(); }
+  void SeriesStarted() override;
+  void SeriesEnded() override;
   void SetHighlight(std::int32_t start, std::int32_t end, bool on) override;
   void PutCaret(std::int32_t p) override;
   void ColourAnnotated(std::int32_t start, std::int32_t end) override;
   PronunceAnswer AskPronunce(std::u16string_view run, CandidateSet& candidates) override;
   void MakeCurrentAt(std::int32_t p) override;
+  bool CancelRequested(std::int32_t position, std::int32_t length) override;
 
   // Whether the event carries a local file (dropped files are opened).
   static bool IsFileDrop(QEvent* event);
@@ -112,6 +116,14 @@ class RubyModeController : public PaneEventHandler, public NotationView {
   QMenu& text_menu_;
   QMenu& list_menu_;
   bool drag_guard_ = false;
+
+  // A walk's marks are made in one edit of the text, laid out once at its end (or before a
+  // question); the caret and the table's selection move once, where the walk rests.
+  void OpenWalkEdit();
+  void CloseWalkEdit();
+  std::unique_ptr<QTextCursor> walk_edit_;
+  std::int32_t walk_caret_ = -1;  // where the caret goes when the edit closes; -1: stays
+  WorkProgress* walk_progress_ = nullptr;
 };
 
 }  // namespace orvi

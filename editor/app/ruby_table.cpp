@@ -49,8 +49,26 @@ RubyTable::RubyTable(QWidget* parent) : QTableWidget(0, 5, parent) {
   viewport()->installEventFilter(this);
 }
 
-void RubyTable::AddRow(const RubyEntry& entry) {
+void RubyTable::BeginBatch() {
+  batch_ = true;
+  batch_last_id_ = batch_last_start_ = -1;
+}
+
+void RubyTable::EndBatch() {
+  if (!batch_) return;
+  batch_ = false;
+  if (batch_last_id_ < 0) return;
+  const int row = RowOf(batch_last_id_, batch_last_start_);
+  batch_last_id_ = batch_last_start_ = -1;
+  if (row < 0) return;
   clearSelection();
+  selectRow(row);
+  setCurrentCell(row, kStart, QItemSelectionModel::NoUpdate);
+  scrollToItem(item(row, kStart));
+}
+
+void RubyTable::AddRow(const RubyEntry& entry) {
+  if (!batch_) clearSelection();
   // Rows stay in ascending start order: the new row goes after every row that starts earlier.
   int lo = 0;
   int hi = rowCount();
@@ -71,6 +89,11 @@ void RubyTable::AddRow(const RubyEntry& entry) {
   setItem(row, kKanji, Cell(ToQString(entry.base)));
   setItem(row, kKana, Cell(ToQString(entry.reading)));
   setItem(row, kRubyId, Cell(QString::number(entry.id)));
+  if (batch_) {
+    batch_last_id_ = entry.id;
+    batch_last_start_ = entry.start;
+    return;
+  }
   selectRow(row);
   setCurrentCell(row, kStart, QItemSelectionModel::NoUpdate);
   scrollToItem(item(row, kStart));

@@ -34,6 +34,10 @@ class RubyTable : public QTableWidget, public DocumentObserver {
 
   // Adds the entry's row at its place in start order, selects it alone and scrolls to it.
   void AddRow(const RubyEntry& entry);
+  // Between these two, rows are added without selecting or scrolling (each of which measures
+  // every row again); the end selects the last row added and scrolls to it once.
+  void BeginBatch();
+  void EndBatch();
   // Selects the entry's row alone and scrolls to it; with no entry only clears the selection.
   void SelectRowOf(const RubyEntry* entry);
   // The row of the entry with this id and start, or -1.
@@ -70,6 +74,10 @@ class RubyTable : public QTableWidget, public DocumentObserver {
 
   std::function<void(const QPoint&)> popup_handler_;
   const RubyList* list_ = nullptr;
+  bool batch_ = false;
+  // The last row added in a batch, by id and start; id -1: none.
+  std::int32_t batch_last_id_ = -1;
+  std::int32_t batch_last_start_ = -1;
 };
 
 }  // namespace orvi

@@ -149,6 +149,12 @@ void TextWindow::SetSelection(std::int32_t anchor, std::int32_t position) {
   setTextCursor(cursor);
 }
 
+void TextWindow::ReplaceText(const QString& text) {
+  clear();  // leaves no selection that the format below would be merged into
+  setCurrentCharFormat(QTextCharFormat());
+  setPlainText(text);
+}
+
 void TextWindow::MergeFormat(std::int32_t a, std::int32_t b, const QTextCharFormat& format) {
   const std::int32_t length = TextLength();
   a = std::clamp(a, 0, length);

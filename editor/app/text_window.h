@@ -49,6 +49,10 @@ class TextWindow : public QTextEdit {
   void SetSelection(std::int32_t anchor, std::int32_t position);
   void PutCaret(std::int32_t p) { SetSelection(p, p); }
 
+  // Replaces the whole text, drawn in the plain format: setPlainText alone would give all of
+  // it the caret's format, the marks' colours whenever the caret stands in an annotated run.
+  void ReplaceText(const QString& text);
+
   // Merges a character format over [a, b) without touching the user's selection.
   void MergeFormat(std::int32_t a, std::int32_t b, const QTextCharFormat& format);
   QTextCharFormat FormatAt(std::int32_t p) const;  // the format of the character at p

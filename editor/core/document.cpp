@@ -101,6 +101,13 @@ std::vector<RubyChange> Document::Redo(std::optional<std::u16string>* text) {
   return made;
 }
 
+void Document::RollBack(std::size_t mark, std::int32_t counter) {
+  quiet_ = true;
+  const std::vector<RubyChange> made = history_.RollBackOpen(mark, counter);
+  quiet_ = false;
+  if (!made.empty()) Tell([&](DocumentObserver& o) { o.ChangesReplayed(made); });
+}
+
 void Document::NotifyTextReplaced() {
   annotations_unexported_ = true;
   Tell([](DocumentObserver& o) { o.TextReplaced(); });

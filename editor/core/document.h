@@ -68,6 +68,9 @@ class Document : private RubyListObserver {
   // `text`, and its observers then hear TextReplaced from whoever shows the text.
   std::vector<RubyChange> Undo(std::optional<std::u16string>* text);
   std::vector<RubyChange> Redo(std::optional<std::u16string>* text);
+  // Takes back what the open step changed after `mark` (RubyHistory::open_change_count) and
+  // sets the id counter back to `counter`; the views follow as after an undo.
+  void RollBack(std::size_t mark, std::int32_t counter);
   // Empties the list and lets `fill` put new entries in without an event for each; the caller
   // then shows the new text and calls NotifyTextReplaced.
   template <typename F>

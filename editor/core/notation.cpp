@@ -156,11 +156,25 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
 
   // Auto reads each line whole with the word lattice when it is loaded; a run whose kanji the
   // best path reads exactly takes that reading, any other run is read by the walk below.
+  // The view hears how far the work has come, in text units; with the lattice the text is
+  // gone through twice, and each pass counts as one half.
+  const bool two_passes = request.mode == NotationMode::Auto && dictionary.EnsureLattice() &&
+                          dictionary.lattice.loaded();
+  const auto length = static_cast<std::int32_t>(s.size());
+  auto cancelled = [&](std::size_t at, bool second_pass) {
+    std::int64_t done = static_cast<std::int64_t>(at);
+    if (two_passes) done = (second_pass ? length + done : done) / 2;
+    if (!view.CancelRequested(static_cast<std::int32_t>(std::min<std::int64_t>(done, length)),
+                              length)) {
+      return false;
+    }
+    outcome.cancelled = stop = true;
+    return true;
+  };
   std::vector<LatticePiece> lattice_pieces;
-  if (request.mode == NotationMode::Auto && dictionary.EnsureLattice() &&
-      dictionary.lattice.loaded()) {
+  if (two_passes) {
     std::size_t a = 0;
-    while (a < s.size() && static_cast<std::int64_t>(a) <= e) {
+    while (a < s.size() && static_cast<std::int64_t>(a) <= e && !cancelled(a, false)) {
       std::size_t b = a;
       while (b < s.size() && s[b] != u'\r' && s[b] != u'\n') ++b;
       if (b + 1 > i) {
@@ -184,6 +198,7 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
       ++i;
       continue;
     }
+    if (cancelled(i, true)) break;
     // The run: up to kMaxRunLength kanji, none beyond the end index. A small ヶ or ヵ between
     // two kanji (関ヶ原, 三ヶ月) belongs to the run.
     std::size_t n = 0;
@@ -381,7 +396,7 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
     p += static_cast<std::int32_t>(n);
   }
 
-  outcome.stopped = stop;
+  outcome.stopped = stop && !outcome.cancelled;
   view.SeriesEnded();
   view.MakeCurrentAt(caret);
   return outcome;

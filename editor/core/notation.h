@@ -44,6 +44,11 @@ class NotationView {
   virtual PronunceAnswer AskPronunce(std::u16string_view run, CandidateSet& candidates) = 0;
   // The walk is over and the caret rests at p: the entry there (if any) becomes current.
   virtual void MakeCurrentAt(std::int32_t p) = 0;
+  // Asked between runs with how far the walk has come in the text; true ends the walk there
+  // (the caller takes back what it wants to).
+  virtual bool CancelRequested(std::int32_t /*position*/, std::int32_t /*length*/) {
+    return false;
+  }
 };
 
 // A view that shows nothing and never answers a question; enough for Auto mode without a window.
@@ -79,6 +84,7 @@ struct NotationOutcome {
   std::int32_t runs = 0;      // runs visited (a shortened run counts once)
   std::int32_t inserted = 0;  // entries added
   bool stopped = false;       // the Pronunce dialog's Stop ended the walk
+  bool cancelled = false;     // the view asked to end the walk (CancelRequested)
 };
 
 // Walks the text (paragraph breaks as CR LF), cuts it into kanji runs, finds a reading for each

@@ -187,6 +187,18 @@ std::vector<RubyChange> RubyHistory::Replay(std::deque<Step>& from, std::deque<S
   return made;
 }
 
+std::vector<RubyChange> RubyHistory::RollBackOpen(std::size_t mark, std::int32_t counter) {
+  std::vector<RubyChange> made;
+  replaying_ = true;
+  while (open_.changes.size() > mark) {
+    made.push_back(Apply(open_.changes.back(), /*backwards=*/true));
+    open_.changes.pop_back();
+  }
+  list_.set_counter(counter);
+  replaying_ = false;
+  return made;
+}
+
 std::vector<RubyChange> RubyHistory::Undo(std::optional<std::u16string>* text) {
   return Replay(undo_, redo_, /*backwards=*/true, text);
 }

@@ -77,6 +77,13 @@ class RubyHistory : public RubyListRecorder {
   // step is kept even when the list did not change. Outside a group it does nothing.
   void NoteTextReplaced(std::u16string before, std::u16string after);
 
+  // The changes the open group recorded so far: a mark for RollBackOpen.
+  std::size_t open_change_count() const { return open_.changes.size(); }
+  // Takes back, newest first, the open group's changes after the first `mark` and forgets
+  // them, and sets the list's id counter back to `counter`: work given up half-way leaves the
+  // list and the history as they were before it. Answers the changes made.
+  std::vector<RubyChange> RollBackOpen(std::size_t mark, std::int32_t counter);
+
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
   // The changes the undo and redo steps hold; a step's kept texts count as the changes of the

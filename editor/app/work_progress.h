@@ -1,0 +1,48 @@
+#pragma once
+
+// Progress of long work in the window: the work calls Step as it goes; once it has taken
+// about half a second a modal progress dialog with Cancel shows, and the window keeps
+// repainting between steps. Nothing shows for work that ends sooner.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+namespace orvi {
+
+class WorkProgress {
+ public:
+  // After this long the dialog shows.
+  static constexpr int kShowAfterMs = 500;
+  // Events are let through at most this often, so that the checks cost nothing per step.
+  static constexpr int kEventsEveryMs = 50;
+
+  WorkProgress(QWidget* owner, QString label);
+  ~WorkProgress();
+  WorkProgress(const WorkProgress&) = delete;
+  WorkProgress& operator=(const WorkProgress&) = delete;
+
+  // The work has come to `done` of `total`; false once the user cancelled (and from then on).
+  bool Step(std::int64_t done, std::int64_t total);
+  bool cancelled() const { return cancelled_; }
+  bool dialog_shown() const { return dialog_ != nullptr; }
+
+  // For tests and benchmarks: called at every Step with its figures; answering true cancels
+  // as the dialog's Cancel does. Empty: the user decides.
+  static std::function<bool(std::int64_t done, std::int64_t total)>& hook();
+
+ private:
+  QWidget* owner_;
+  QString label_;
+  QElapsedTimer clock_;
+  std::int64_t last_events_ms_ = 0;
+  std::unique_ptr<QProgressDialog> dialog_;
+  bool cancelled_ = false;
+};
+
+}  // namespace orvi
