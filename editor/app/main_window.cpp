@@ -388,7 +388,9 @@ void MainWindow::KeepFirstReadingsInView() {
   // off the readings in the room above it: the view goes to the very top instead.
   if (current_line_ != 0 || reading_room_ == 0) return;
   QScrollBar* bar = text_->verticalScrollBar();
-  if (bar->value() > 0 && bar->value() <= reading_room_) bar->setValue(0);
+  if (bar->value() == 0) return;
+  const int caret_bottom = text_->cursorRect().bottom() + bar->value();
+  if (caret_bottom < text_->viewport()->height()) bar->setValue(0);
 }
 
 void MainWindow::CountsChanged(int filled, int total) {
@@ -413,7 +415,8 @@ void MainWindow::RefreshTitle() {
   titled_path_ = path;
   QString title;
   if (!path.empty()) title = QFileInfo(ToQString(path)).fileName();
-  if (document_.modified()) title += QLatin1Char('*');
+  // Marked whenever closing now would lose something: the text's changes or readings.
+  if (document_.modified() || document_.ReadingsAtStake()) title += QLatin1Char('*');
   if (!title.isEmpty()) title += QStringLiteral(" \u2013 ");
   title += Title();
   if (title != windowTitle()) setWindowTitle(title);

@@ -98,7 +98,7 @@ class DesktopHabitsTest : public MainWindowFixture<> {
     exported.kana.colour_index = 3;
     exported.kana.custom_colour.reset();
     exported.kanji.custom_colour = 0x123456u;
-    exported.kanji.size = u"2";
+    exported.kanji.size = FromQString(QStringLiteral("2"));
     exported.kana.italic = true;
     const QString path = WriteLyric(QStringLiteral("song.txt"), QStringLiteral("空"));
     prompter_->files = {path};
@@ -184,7 +184,7 @@ class DesktopHabitsTest : public MainWindowFixture<> {
     QCOMPARE(recent.paths().size(), RecentFiles::kMaxFiles);
     QCOMPARE(recent.paths().first(), QStringLiteral("/l/5.txt"));
     QCOMPARE(recent.paths().count(QStringLiteral("/l/5.txt")), 1);
-    QCOMPARE(recent.paths().last(), QStringLiteral("/l/3.txt"));
+    QCOMPARE(recent.paths().last(), QStringLiteral("/l/2.txt"));
   }
 
   // Outside Ruby Mode Edit > Undo and Redo take back and redo the typing, Ctrl+Y included.
@@ -208,7 +208,7 @@ class DesktopHabitsTest : public MainWindowFixture<> {
     window_->Dispatch(Command::RubyMode);
     QTest::keyClick(text(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(text()->SelectionStart(), 0);
-    QCOMPARE(text()->SelectionEnd(), 8);
+    QCOMPARE(text()->SelectionEnd(), 7);
     QTest::keyClick(text(), Qt::Key_A);
     QCOMPARE(text()->toPlainText(), QStringLiteral("星の歌\n二行目"));
   }

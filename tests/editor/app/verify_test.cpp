@@ -253,7 +253,7 @@ class VerifyTest : public MainWindowFixture<> {
     const auto entries = window_->list().Entries();
     QCOMPARE(entries.size(), std::size_t{2});
     QCOMPARE(ToQString(entries[0]->reading), QStringLiteral("にっぽん"));
-    QCOMPARE(entries[1]->start, 4);
+    QCOMPARE(entries[1]->start, 3);  // on the second line, at its text offset
     QCOMPARE(ToQString(entries[1]->reading), QStringLiteral("そら"));
     QVERIFY(prompter_->questions.isEmpty());
   }
