@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "common/qt/version_history_dialog.h"
 #include "editor/app/app_settings.h"
@@ -97,8 +98,6 @@ MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidge
   connect(text_->document(), &QTextDocument::contentsChange, this,
           &MainWindow::OnContentsChange);
   connect(text_, &QTextEdit::cursorPositionChanged, this, &MainWindow::RefreshCaret);
-  connect(text_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          &MainWindow::KeepFirstReadingsInView);
 
   document_.history().set_on_change([this] { RefreshUndoItems(); });
   // Outside Ruby Mode Edit > Undo and Redo follow the typing's own history.
@@ -380,7 +379,11 @@ void MainWindow::RefreshCaret() {
   if (status_) {
     status_->SetText(2, QStringLiteral("Ln %1, Col %2").arg(current_line_ + 1).arg(column + 1));
   }
-  KeepFirstReadingsInView();
+  // After the text window has scrolled to the caret; a scroll by the wheel or the bar is left
+  // alone.
+  if (current_line_ == 0 && reading_room_ > 0) {
+    QTimer::singleShot(0, this, &MainWindow::KeepFirstReadingsInView);
+  }
 }
 
 void MainWindow::KeepFirstReadingsInView() {

@@ -243,7 +243,7 @@ class DesktopHabitsTest : public MainWindowFixture<> {
     QVERIFY(bar->value() > 0);
     QTest::keyClick(text(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(text()->SelectionStart(), 0);
-    QCOMPARE(bar->value(), 0);
+    QTRY_COMPARE(bar->value(), 0);
   }
 
   // A status text longer than its part ends in an ellipsis and shows whole as its tooltip.
