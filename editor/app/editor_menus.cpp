@@ -18,7 +18,8 @@ EditorMenus BuildEditorMenus(QMenuBar& bar, QWidget& owner, const AddMenuItem& a
   item(file, Command::New, QStringLiteral("New"), false, {K(Qt::CTRL | Qt::Key_N)});
   item(file, Command::Open, QStringLiteral("Open..."), false, {K(Qt::CTRL | Qt::Key_O)});
   item(file, Command::Save, QStringLiteral("Save"), false, {K(Qt::CTRL | Qt::Key_S)});
-  item(file, Command::SaveAs, QStringLiteral("Save As..."));
+  item(file, Command::SaveAs, QStringLiteral("Save As..."), false,
+       {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
   file->addSeparator();
   QMenu* import = file->addMenu(QStringLiteral("Import"));
   item(import, Command::ImportFromFile, QStringLiteral("From File..."));
@@ -27,11 +28,12 @@ EditorMenus BuildEditorMenus(QMenuBar& bar, QWidget& owner, const AddMenuItem& a
   item(import, Command::AutoDetect, QStringLiteral("Auto Detect"), true)->setChecked(true);
   item(file, Command::Export, QStringLiteral("Export..."), false, {K(Qt::CTRL | Qt::Key_E)});
   file->addSeparator();
-  item(file, Command::Exit, QStringLiteral("Exit"));
+  menus.recent = file->addMenu(QStringLiteral("Recent Files"));
+  file->addSeparator();
+  item(file, Command::Exit, QStringLiteral("Exit"), false, {K(Qt::CTRL | Qt::Key_Q)});
 
   QMenu* edit = bar.addMenu(QStringLiteral("&Edit"));
-  // Undo and Redo of the annotations, in Ruby Mode; outside it the keys are the text
-  // window's own, since the items are greyed there.
+  // Undo and Redo of the annotations in Ruby Mode, of the typing outside it.
   item(edit, Command::Undo, QStringLiteral("Undo\tCtrl+Z"), false,
           {K(Qt::CTRL | Qt::Key_Z)});
   item(edit, Command::Redo, QStringLiteral("Redo\tCtrl+Y"), false,
@@ -86,7 +88,7 @@ EditorMenus BuildEditorMenus(QMenuBar& bar, QWidget& owner, const AddMenuItem& a
       ->setChecked(true);  // readings show from the start
 
   QMenu* help = bar.addMenu(QStringLiteral("&Help"));
-  item(help, Command::OnlineManual, QStringLiteral("Online Manual"));
+  item(help, Command::OnlineManual, QStringLiteral("Online Manual"), false, {K(Qt::Key_F1)});
   item(help, Command::VersionHistory, QStringLiteral("Version History..."));
   help->addSeparator();
   item(help, Command::About, QStringLiteral("About..."));

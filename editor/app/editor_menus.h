@@ -27,6 +27,7 @@ struct EditorMenus {
   QMenu* text = nullptr;          // the text window's pop-up
   QMenu* list = nullptr;          // the Ruby Table's pop-up
   QMenu* verification = nullptr;  // stands in for the main menus while Verify is shown
+  QMenu* recent = nullptr;        // File > Recent Files, filled each time it opens
 };
 
 EditorMenus BuildEditorMenus(QMenuBar& bar, QWidget& owner, const AddMenuItem& add);

@@ -401,7 +401,9 @@ void ExportDialog::SaveAs() {
 }
 
 void ExportDialog::CopyToClipboard() {
-  QApplication::clipboard()->setText(ToQString(OutputText()));
+  // Files keep CR LF; the clipboard takes the platform's own line ends.
+  QApplication::clipboard()->setText(
+      ToQString(OutputText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   exported_ = true;
 }
 

@@ -69,7 +69,7 @@ void ExternalEditor::Run() {
   Prompter* prompter = host_.prompter();
   QWidget* window = host_.host_widget();
   // 1. A private file with an unpredictable name in the temporary folder, created exclusively.
-  QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/Orvi XXXXXX.txt"));
+  QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/orvi-XXXXXX.txt"));
   temp.setAutoRemove(false);
   if (!temp.open()) {
     prompter->Ask(window,
@@ -80,14 +80,11 @@ void ExternalEditor::Run() {
   }
   const QString path = temp.fileName();
 
-  // 2, 3. The document in the brackets dialect, as UTF-16LE with its signature.
-  const std::u16string content = text_in_brackets_();
-  QByteArray bytes("\xFF\xFE", 2);
-  bytes.reserve(2 + 2 * static_cast<qsizetype>(content.size()));
-  for (char16_t c : content) {
-    bytes.append(static_cast<char>(c & 0xFF));
-    bytes.append(static_cast<char>(c >> 8));
-  }
+  // 2, 3. The document in the brackets dialect, as UTF-8 with LF line ends: what the
+  // desktop's editors and tools take for text. UTF-16 written back is read as well.
+  QString content = ToQString(text_in_brackets_());
+  content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QByteArray bytes = content.toUtf8();
   const bool written = temp.write(bytes) == bytes.size() && temp.flush();
   temp.close();
   if (!written) {
@@ -159,11 +156,11 @@ void ExternalEditor::Run() {
     return;
   }
   const QByteArray& back = *read_back;
-  // 6. Too short, or UTF-16 of an odd length: the document stays and the file is kept.
+  // 6. Empty, or UTF-16 too short or of an odd length: the document stays and the file is
+  // kept.
   std::u16string edited;
-  if (back.size() < 3) return;
   if (back.startsWith(QByteArrayLiteral("\xFF\xFE"))) {
-    if (back.size() % 2 != 0) return;
+    if (back.size() < 3 || back.size() % 2 != 0) return;
     // 7, 8. The text after the first code unit (the signature) is taken apart again.
     edited.reserve(static_cast<std::size_t>(back.size() / 2));
     for (qsizetype k = 2; k + 1 < back.size(); k += 2) {
@@ -173,6 +170,7 @@ void ExternalEditor::Run() {
   } else {
     // Many editors save in UTF-8 whatever they read: such a file is taken as UTF-8. Bytes
     // that are neither would only become garbage in the document, so it stays as it was.
+    if (back.isEmpty()) return;
     QByteArray utf8 = back;
     if (utf8.startsWith(QByteArrayLiteral("\xEF\xBB\xBF"))) utf8.remove(0, 3);
     const QString decoded = QString::fromUtf8(utf8);

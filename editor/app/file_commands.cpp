@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 
@@ -73,8 +74,10 @@ bool FileCommands::OpenTextFile() {
   request.filters = DocumentFilters();
   request.filter_index = file_filter_index_;
   request.default_suffix = QStringLiteral("txt");
+  request.folder = last_folder_;
   if (!prompter_->ChooseFile(host_.host_widget(), request)) return false;
   file_filter_index_ = request.filter_index;
+  last_folder_ = QFileInfo(request.path).absolutePath();
   return OpenPath(request.path);
 }
 
@@ -267,6 +270,16 @@ bool FileCommands::ChooseSaveForm() {
   return false;
 }
 
+QString FileCommands::ProposedSaveName() const {
+  if (document_.path().empty()) return QStringLiteral("Untitled.txt");
+  const QFileInfo file(ToQString(document_.path()));
+  // An imported file's markup is not replaced by the plain text: its name with .txt instead.
+  if (document_.path_holds_markup()) {
+    return file.dir().filePath(file.completeBaseName() + QStringLiteral(".txt"));
+  }
+  return file.absoluteFilePath();
+}
+
 void FileCommands::SaveDocument(bool choose_path) {
   if (!ChooseSaveForm()) return;
   // A new text, and an imported file's markup, are never replaced unasked: a name first.
@@ -297,10 +310,12 @@ void FileCommands::SaveDocument(bool choose_path) {
     request.save = true;
     request.filters = DocumentFilters();
     request.filter_index = file_filter_index_;
-    request.path = path;
+    request.path = ProposedSaveName();
     request.default_suffix = QStringLiteral("txt");
+    request.folder = last_folder_;
     if (!prompter_->ChooseFile(host_.host_widget(), request)) return;
     file_filter_index_ = request.filter_index;
+    last_folder_ = QFileInfo(request.path).absolutePath();
     document_.set_path(FromQString(request.path));
     document_.set_path_holds_markup(false);
     document_.set_cut(false);

@@ -48,6 +48,11 @@ class FileCommands {
   void ShowAbout();
   void ToggleAutoDetect() { auto_detect_ = !auto_detect_; }
   bool auto_detect() const { return auto_detect_; }
+  // The folder the Open and Save As dialogs show first: the one last chosen in either.
+  const QString& last_folder() const { return last_folder_; }
+  void set_last_folder(const QString& folder) { last_folder_ = folder; }
+  // The name Save As proposes: the document's own, Untitled.txt for a new text.
+  QString ProposedSaveName() const;
   // The dialect of the last import; none when its Tag Type question was cancelled.
   std::optional<common::MarkupDialect> tag_type() const { return tag_type_; }
 
@@ -86,6 +91,7 @@ class FileCommands {
   common::CodePage ansi_code_page_;
   int file_filter_index_ = 0;
   bool auto_detect_ = true;
+  QString last_folder_;
   QString last_write_error_;
   std::optional<common::MarkupDialect> tag_type_;
 };

@@ -22,7 +22,14 @@
 
 namespace orvi {
 
-bool FindInText(TextWindow& text, const QString& what, const FindOptions& options) {
+QString WrappedNote(bool down) {
+  return down ? QStringLiteral("Passed the end of the text; found from the top.")
+              : QStringLiteral("Passed the start of the text; found from the bottom.");
+}
+
+bool FindInText(TextWindow& text, const QString& what, const FindOptions& options,
+                bool* wrapped) {
+  if (wrapped) *wrapped = false;
   QTextDocument::FindFlags flags;
   if (options.match_case) flags |= QTextDocument::FindCaseSensitively;
   if (options.whole_word) flags |= QTextDocument::FindWholeWords;
@@ -38,6 +45,14 @@ bool FindInText(TextWindow& text, const QString& what, const FindOptions& option
       found = text.document()->find(what, found.selectionStart(),
                                     flags | QTextDocument::FindBackward);
     }
+  }
+  if (found.isNull() && wrapped) {
+    // Once more over the whole text from the other end.
+    found = options.down
+                ? text.document()->find(what, 0, flags)
+                : text.document()->find(what, text.document()->characterCount() - 1,
+                                        flags | QTextDocument::FindBackward);
+    *wrapped = !found.isNull();
   }
   if (found.isNull()) return false;
   text.SetSelection(found.selectionStart(), found.selectionEnd());
@@ -120,7 +135,7 @@ FindDialog::FindDialog(WindowHost& window, FindOptions& options, common::Remembe
     options_.down = true;
     Refresh();
   });
-  connect(find_next_, &QPushButton::clicked, this, [this] { Search(true); });
+  connect(find_next_, &QPushButton::clicked, this, [this] { Search(true, true); });
   connect(replace_one_, &QPushButton::clicked, this, [this] {
     if (ruby_set_on_) {
       AnnotateOne();
@@ -173,11 +188,15 @@ void FindDialog::Refresh() {
   replace_->setEnabled(enable_replace_on_);
 }
 
-bool FindDialog::Search(bool report) {
+bool FindDialog::Search(bool report, bool wrap) {
   const QString what = find_->text();
   if (what.isEmpty()) return false;
   options_.last_text = what;
-  if (FindInText(*window_.text_window(), what, options_)) return true;
+  bool wrapped = false;
+  if (FindInText(*window_.text_window(), what, options_, wrap ? &wrapped : nullptr)) {
+    window_.SearchFound(wrapped ? WrappedNote(options_.down) : QString());
+    return true;
+  }
   if (report) {
     window_.prompter()->Ask(this, QStringLiteral("Text not found."), Prompter::Buttons::Ok,
                             Prompter::Icon::Information);
@@ -239,12 +258,36 @@ QString FindDialog::Reading() const {
 }
 
 void FindDialog::AnnotateOne() {
-  if (!AtMatch()) return;
+  // Ruby acts on the occurrence selected now; without one it says why it did nothing.
+  const auto tell = [this](const QString& why) {
+    window_.prompter()->Ask(this, why, Prompter::Buttons::Ok, Prompter::Icon::Information);
+  };
+  if (find_->text().isEmpty()) {
+    tell(QStringLiteral("Type the text to annotate in Find What."));
+    return;
+  }
   TextWindow& text = *window_.text_window();
+  if (!SelectionIs(text, find_->text())) {
+    // This press only looks for the next occurrence; the next one annotates it.
+    if (!Search(false, true)) {
+      tell(QStringLiteral("Text not found."));
+    }
+    return;
+  }
   const std::int32_t a = text.SelectionStart();
   const std::int32_t b = text.SelectionEnd();
-  if (b - a > kMaxBase) return;
-  if (window_.AnnotateRange(a, b, FromQString(Reading()))) Search(false);
+  if (b - a > kMaxBase) {
+    tell(QStringLiteral("The found text is longer than %1 characters; Ruby annotates shorter "
+                        "runs only.")
+             .arg(kMaxBase));
+    return;
+  }
+  if (!window_.AnnotateRange(a, b, FromQString(Reading()))) {
+    tell(QStringLiteral("The found text cannot be annotated: it holds a blank, or overlaps a "
+                        "run that is annotated already."));
+    return;
+  }
+  Search(false, true);
 }
 
 void FindDialog::AnnotateAll() {

@@ -27,8 +27,13 @@ struct FindOptions {
 
 // Searches the text window for `what` from the end of the selection downwards or from its
 // start upwards; selects and shows an occurrence. False when there is none (the selection
-// stays).
-bool FindInText(TextWindow& text, const QString& what, const FindOptions& options);
+// stays). With `wrapped`, a search that reaches the end (or the start) goes on from the other
+// end of the text, and *wrapped tells whether it did so to find the occurrence.
+bool FindInText(TextWindow& text, const QString& what, const FindOptions& options,
+                bool* wrapped = nullptr);
+
+// The status bar's note after a search went on from the other end of the text.
+QString WrappedNote(bool down);
 
 // "Advanced Find": a modeless dialog that finds and replaces text, or in Ruby Set Mode
 // annotates every occurrence of the search text with the reading typed beside it.
@@ -60,8 +65,10 @@ class FindDialog : public QDialog {
   void done(int result) override;
 
  private:
-  // One search with the Find What text; shows "Text not found." when asked to.
-  bool Search(bool report);
+  // One search with the Find What text; shows "Text not found." when asked to. A search asked
+  // for by the user (`wrap`) goes on from the other end; the loops of Replace All and Ruby All
+  // do not.
+  bool Search(bool report, bool wrap = false);
   // True when the selection is the Find What text; otherwise finds the next one and answers
   // false (Replace and Ruby first find, then act on the next press).
   bool AtMatch();

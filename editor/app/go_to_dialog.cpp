@@ -71,7 +71,10 @@ void GoToDialog::Go() {
   TextWindow& text = *window_.text_window();
   QTextDocument* document = text.document();
   if (line > static_cast<unsigned>(document->blockCount())) {
-    window_.prompter()->Ask(this, QStringLiteral("Line number exceeds the maximum."),
+    window_.prompter()->Ask(this,
+                            QStringLiteral("Line number exceeds the maximum. The text has %1 "
+                                           "lines.")
+                                .arg(document->blockCount()),
                             Prompter::Buttons::Ok, Prompter::Icon::Information);
     return;
   }

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   orvi::DictionaryCandidates dictionary;
   const orvi::TableStatus loaded = dictionary.Load();
   orvi::MainWindow window(&prompter, &dictionary);
+  window.RestoreSettings();
   window.show();
   if (!loaded) {
     // Not fatal: the editor works without readings; Auto Hint then finds none.

@@ -2,17 +2,21 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "common/qt/version_history_dialog.h"
+#include "editor/app/app_settings.h"
 #include "editor/app/annotation_marks.h"
 #include "editor/app/candidates.h"
 #include "editor/app/client_area.h"
@@ -105,6 +109,9 @@ MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidge
   connect(text_, &QTextEdit::cursorPositionChanged, this, &MainWindow::RefreshCaret);
 
   document_.history().set_on_change([this] { RefreshUndoItems(); });
+  // Outside Ruby Mode Edit > Undo and Redo follow the typing's own history.
+  connect(text_, &QTextEdit::undoAvailable, this, [this] { RefreshUndoItems(); });
+  connect(text_, &QTextEdit::redoAvailable, this, [this] { RefreshUndoItems(); });
   text_->set_readings(&document_.list());
   SwitchRubyModeOff();
   SetFonts();
@@ -166,6 +173,8 @@ void MainWindow::BuildMenus() {
       });
   text_menu_ = menus.text;
   list_menu_ = menus.list;
+  recent_menu_ = menus.recent;
+  connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   verification_menu_ = menus.verification;
 }
 
@@ -180,8 +189,15 @@ void MainWindow::Toggle(Command command, bool& option) {
 }
 
 void MainWindow::Dispatch(Command command) {
-  // Whatever one command does to the list is one step of the undo history.
-  Document::Step step(document_.history());
+  {
+    // Whatever one command does to the list is one step of the undo history.
+    Document::Step step(document_.history());
+    Carry(command);
+  }
+  RefreshTitle();
+}
+
+void MainWindow::Carry(Command command) {
   switch (command) {
     case Command::New: NewDocument(); break;
     case Command::Open: files_->OpenTextFile(); break;
@@ -375,10 +391,50 @@ void MainWindow::RefreshCaret() {
   if (status_) {
     status_->SetText(2, QStringLiteral("Ln %1, Col %2").arg(current_line_ + 1).arg(column + 1));
   }
+  // After the text window has scrolled to the caret; a scroll by the wheel or the bar is left
+  // alone.
+  if (current_line_ == 0 && reading_room_ > 0) {
+    QTimer::singleShot(0, this, &MainWindow::KeepFirstReadingsInView);
+  }
+}
+
+void MainWindow::KeepFirstReadingsInView() {
+  // Scrolled to the caret on the first line, the view would start at the line itself and cut
+  // off the readings in the room above it: the view goes to the very top instead.
+  if (current_line_ != 0 || reading_room_ == 0) return;
+  QScrollBar* bar = text_->verticalScrollBar();
+  if (bar->value() == 0) return;
+  const int caret_bottom = text_->cursorRect().bottom() + bar->value();
+  if (caret_bottom < text_->viewport()->height()) bar->setValue(0);
 }
 
 void MainWindow::CountsChanged(int filled, int total) {
   if (status_) status_->SetText(1, ToQString(StatusText(filled, total)));
+  RefreshTitle();  // an annotation made or changed is a modification
+}
+
+void MainWindow::SearchFound(const QString& note) {
+  // The note stands until the next search; the document's own hint comes back after it.
+  if (status_) {
+    status_->SetText(0, !note.isEmpty()              ? note
+                        : status_hint_.isEmpty() ? QString::fromUtf8(kSearchHint)
+                                                 : status_hint_);
+  }
+  if (!ruby_mode_) return;
+  if (!controller_->MakeCurrentAtCaret()) table_->SelectRowOf(nullptr);
+}
+
+void MainWindow::RefreshTitle() {
+  const std::u16string& path = document_.path();
+  if (!path.empty() && path != titled_path_) recent_.Add(ToQString(path));
+  titled_path_ = path;
+  QString title;
+  if (!path.empty()) title = QFileInfo(ToQString(path)).fileName();
+  // Marked whenever closing now would lose something: the text's changes or readings.
+  if (document_.modified() || document_.ReadingsAtStake()) title += QLatin1Char('*');
+  if (!title.isEmpty()) title += QStringLiteral(" \u2013 ");
+  title += Title();
+  if (title != windowTitle()) setWindowTitle(title);
 }
 
 // --- the document and its text --------------------------------------------------------------
@@ -413,6 +469,7 @@ void MainWindow::LoadText(const QString& text) {
   document_.set_modified(false);
   marks_->Forget();
   RefreshCaret();
+  RefreshTitle();
 }
 
 void MainWindow::DropRawBytes() {
@@ -427,6 +484,7 @@ void MainWindow::OnContentsChange(int, int removed, int added) {
   if (!document_.modified()) {
     document_.set_modified(true);
     DropRawBytes();
+    RefreshTitle();
   }
 }
 
@@ -464,7 +522,11 @@ QUrl MainWindow::ManualUrl() { return FileCommands::ManualUrl(); }
 QUrl MainWindow::HomePageUrl() { return FileCommands::HomePageUrl(); }
 QString MainWindow::document_path() const { return ToQString(document_.path()); }
 std::optional<common::MarkupDialect> MainWindow::tag_type() const { return files_->tag_type(); }
-bool MainWindow::OpenPath(const QString& path) { return files_->OpenPath(path); }
+bool MainWindow::OpenPath(const QString& path) {
+  const bool opened = files_->OpenPath(path);
+  RefreshTitle();
+  return opened;
+}
 bool MainWindow::WriteDocument(const QString& path) { return files_->WriteDocument(path); }
 
 void MainWindow::OpenFromArguments(const QStringList& arguments) {
@@ -494,6 +556,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // The close box and the system menu's Close behave exactly like File > Exit.
   if (exiting_ || files_->ReadyToExit()) {
     exiting_ = true;
+    SaveSettings();
     event->accept();
   } else {
     event->ignore();
@@ -526,10 +589,13 @@ void MainWindow::FindNext() {
     return;
   }
   if (find_options_.last_text.isEmpty()) return;
-  if (!FindInText(*text_, find_options_.last_text, find_options_)) {
+  bool wrapped = false;
+  if (!FindInText(*text_, find_options_.last_text, find_options_, &wrapped)) {
     prompter_->Ask(this, QStringLiteral("Text not found."), Prompter::Buttons::Ok,
                    Prompter::Icon::Information);
+    return;
   }
+  SearchFound(wrapped ? WrappedNote(find_options_.down) : QString());
 }
 
 void MainWindow::OpenGoTo() {
@@ -617,12 +683,25 @@ void MainWindow::ShowMainMenus(bool shown) {
 // --- undo and redo of annotations, readings above the text ------------------------------------
 
 void MainWindow::RefreshUndoItems() {
-  action(Command::Undo)->setEnabled(ruby_mode_ && document_.history().CanUndo());
-  action(Command::Redo)->setEnabled(ruby_mode_ && document_.history().CanRedo());
+  if (!ruby_mode_) {
+    QTextDocument* typing = text_->document();
+    action(Command::Undo)->setEnabled(typing->isUndoAvailable());
+    action(Command::Redo)->setEnabled(typing->isRedoAvailable());
+    return;
+  }
+  action(Command::Undo)->setEnabled(document_.history().CanUndo());
+  action(Command::Redo)->setEnabled(document_.history().CanRedo());
 }
 
 void MainWindow::UndoRedo(bool redo) {
-  if (!ruby_mode_) return;
+  if (!ruby_mode_) {
+    if (redo) {
+      text_->redo();
+    } else {
+      text_->undo();
+    }
+    return;
+  }
   document_.MakeCurrent(nullptr);
   std::optional<std::u16string> text;
   // The views follow the changes made; a step that replaced the text brings it back.
@@ -672,8 +751,7 @@ const QString kLearningKey = QStringLiteral("UserReadings/Learn");
 
 void MainWindow::OpenUserReadings(const std::string& path) {
   const UserReadingsStatus status = user_readings_.Open(path);
-  QSettings settings(QStringLiteral("Orvi"), QStringLiteral("Orvi"));
-  user_readings_.set_learning(settings.value(kLearningKey, true).toBool());
+  user_readings_.set_learning(OpenAppSettings()->value(kLearningKey, true).toBool());
   if (!status.ok()) {
     prompter_->Ask(this, QString::fromStdString(status.message), Prompter::Buttons::Ok,
                    Prompter::Icon::Warning);
@@ -682,11 +760,94 @@ void MainWindow::OpenUserReadings(const std::string& path) {
 
 void MainWindow::OpenUserReadingsDialog() {
   UserReadingsDialog dialog(user_readings_, this);
-  connect(&dialog, &UserReadingsDialog::learningChanged, this, [](bool on) {
-    QSettings settings(QStringLiteral("Orvi"), QStringLiteral("Orvi"));
-    settings.setValue(kLearningKey, on);
-  });
+  connect(&dialog, &UserReadingsDialog::learningChanged, this,
+          [](bool on) { OpenAppSettings()->setValue(kLearningKey, on); });
   prompter_->RunDialog(dialog);
+}
+
+// --- what is remembered between runs ----------------------------------------------------------
+
+void MainWindow::RestoreSettings() {
+  settings_used_ = true;
+  const std::unique_ptr<QSettings> settings = OpenAppSettings();
+  const QByteArray geometry = settings->value(QStringLiteral("window/geometry")).toByteArray();
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  const auto flag = [&settings](const char* key, bool current) {
+    return settings->value(QLatin1String(key), current).toBool();
+  };
+  // A switch read back goes through its command, so that its menu item shows it.
+  const auto set = [this](Command command, bool& option, bool wanted) {
+    if (option != wanted) Toggle(command, option);
+  };
+  set(Command::AutoHint, options_.auto_hint, flag("switches/autoHint", options_.auto_hint));
+  set(Command::MultipleSelect, options_.multiple_select,
+      flag("switches/multipleSelect", options_.multiple_select));
+  set(Command::CtrlLock, options_.ctrl_lock, flag("switches/ctrlLock", options_.ctrl_lock));
+  if (flag("switches/readingsAboveText", readings_shown_) != readings_shown_) ToggleReadings();
+  if (flag("switches/statusBar", status_ != nullptr) != (status_ != nullptr)) ToggleStatusBar();
+  if (flag("switches/autoDetect", files_->auto_detect()) != files_->auto_detect()) {
+    Carry(Command::AutoDetect);
+  }
+  const int scope = settings->value(QStringLiteral("switches/scope"), -1).toInt();
+  if (scope == static_cast<int>(NotationScope::Selected)) Carry(Command::ScopeSelected);
+  const int mode = settings->value(QStringLiteral("switches/mode"), -1).toInt();
+  if (mode == static_cast<int>(NotationMode::SemiAuto)) Carry(Command::ModeSemiAuto);
+  if (mode == static_cast<int>(NotationMode::Manual)) Carry(Command::ModeManual);
+  const uint code_page = settings->value(QStringLiteral("codePage"), 0).toUInt();
+  if (code_page != 0 && common::IsCodePageAvailable(code_page)) {
+    document_.set_remembered_code_page(code_page);
+  }
+  files_->set_last_folder(settings->value(QStringLiteral("lastFolder")).toString());
+  LoadExportSettings(*settings, export_settings_);
+  recent_.Load(*settings);
+}
+
+void MainWindow::SaveSettings() {
+  if (!settings_used_) return;
+  const std::unique_ptr<QSettings> settings = OpenAppSettings();
+  settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
+  settings->setValue(QStringLiteral("switches/autoHint"), options_.auto_hint);
+  settings->setValue(QStringLiteral("switches/multipleSelect"), options_.multiple_select);
+  settings->setValue(QStringLiteral("switches/ctrlLock"), options_.ctrl_lock);
+  settings->setValue(QStringLiteral("switches/readingsAboveText"), readings_shown_);
+  settings->setValue(QStringLiteral("switches/statusBar"), status_ != nullptr);
+  settings->setValue(QStringLiteral("switches/autoDetect"), files_->auto_detect());
+  settings->setValue(QStringLiteral("switches/scope"), static_cast<int>(options_.notation_scope));
+  settings->setValue(QStringLiteral("switches/mode"), static_cast<int>(options_.notation_mode));
+  if (document_.remembered_code_page() != 0) {
+    settings->setValue(QStringLiteral("codePage"), document_.remembered_code_page());
+  }
+  settings->setValue(QStringLiteral("lastFolder"), files_->last_folder());
+  SaveExportSettings(*settings, export_settings_);
+  recent_.Save(*settings);
+  settings->sync();
+}
+
+void MainWindow::FillRecentMenu() {
+  recent_menu_->clear();
+  if (recent_.paths().isEmpty()) {
+    recent_menu_->addAction(QStringLiteral("(none)"))->setEnabled(false);
+    return;
+  }
+  int number = 1;
+  for (const QString& path : recent_.paths()) {
+    QAction* item = recent_menu_->addAction(
+        QStringLiteral("&%1 %2").arg(number++).arg(QDir::toNativeSeparators(path)));
+    item->setData(path);
+    connect(item, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+  }
+}
+
+void MainWindow::OpenRecent(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    recent_.Remove(path);
+    prompter_->Ask(this,
+                   QStringLiteral("%1\nThis file no longer exists; it is taken off Recent Files.")
+                       .arg(QDir::toNativeSeparators(path)),
+                   Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    return;
+  }
+  if (OpenPath(path)) recent_.Add(path);
 }
 
 }  // namespace orvi

@@ -17,6 +17,7 @@
 #include "editor/app/find_dialog.h"
 #include "editor/app/layout.h"
 #include "editor/app/prompter.h"
+#include "editor/app/recent_files.h"
 #include "editor/app/ruby_mode_controller.h"
 #include "editor/app/window_host.h"
 #include "editor/core/document.h"
@@ -123,6 +124,18 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   QWidget* client_area() const { return client_; }
   QWidget* host_widget() override { return this; }
 
+  // Reads what the last run remembered (window place, switches, code page, export settings,
+  // folders, Recent Files) and keeps it again when the window closes. Without this call the
+  // window neither reads nor writes the settings.
+  void RestoreSettings();
+  void SaveSettings();
+  const RecentFiles& recent_files() const { return recent_; }
+  QMenu* recent_menu() const { return recent_menu_; }
+  // Opens one entry of Recent Files; a file that is gone is said so and leaves the list.
+  void OpenRecent(const QString& path);
+  // The Export dialog's settings, kept for the whole run and between runs.
+  ExportSettings& export_settings() { return export_settings_; }
+
   // Applies the layout rule to the client area's present size.
   void ApplyLayout();
   void PaintDivider(QPainter& painter) const;
@@ -138,6 +151,7 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   void RefreshCaret() override;
   // The left part of the status bar: a hint about the document, or (empty) the search hint.
   void SetStatusHint(const QString& hint) override;
+  void SearchFound(const QString& note) override;
   // Forgets the kept bytes: the text no longer comes from them.
   void DropRawBytes() override;
   // Puts a whole new text (CR LF line ends) beside the entries now in the list: the views are
@@ -151,6 +165,8 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
 
  private:
   void BuildMenus();
+  // What a command does; Dispatch wraps it in one undo step and refreshes the title.
+  void Carry(Command command);
   QAction* AddItem(QMenu* menu, Command command, const QString& text, bool checkable = false,
                    const QList<QKeySequence>& keys = {});
   void SetFonts();
@@ -179,6 +195,11 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   // Undo and Redo of the list's changes, and where the caret goes after them.
   void UndoRedo(bool redo);
   void RefreshUndoItems();
+  // The title: the file's name and a mark while modified, beside the program's caption. A
+  // file newly opened or saved goes first in Recent Files.
+  void RefreshTitle();
+  void FillRecentMenu();
+  void KeepFirstReadingsInView();
   // Readings above the text: the room above the lines while they can show (in Ruby Mode).
   void ToggleReadings();
   void ApplyReadingRoom();
@@ -196,6 +217,10 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   QMenu* text_menu_ = nullptr;
   QMenu* list_menu_ = nullptr;
   QMenu* verification_menu_ = nullptr;
+  QMenu* recent_menu_ = nullptr;
+  RecentFiles recent_;
+  bool settings_used_ = false;
+  std::u16string titled_path_;
   std::map<Command, QAction*> actions_;
   Layout layout_;
   int status_height_ = 0;

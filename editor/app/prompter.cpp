@@ -5,10 +5,13 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -23,6 +26,20 @@ void SetIcon(QMessageBox& box, Prompter::Icon icon) {
     case Prompter::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
     case Prompter::Icon::Error: box.setIcon(QMessageBox::Critical); break;
   }
+}
+
+// Centres a message box on its window once that window is on the screen, else on the screen
+// itself: a box asked before the window was placed would otherwise sit at the top left.
+void Centre(QMessageBox& box, QWidget* owner) {
+  box.adjustSize();
+  QWidget* window = owner ? owner->window() : nullptr;
+  QRect area;
+  if (window && window->windowHandle() && window->windowHandle()->isExposed()) {
+    area = window->frameGeometry();
+  } else if (QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen()) {
+    area = screen->availableGeometry();
+  }
+  if (area.isValid()) box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
 }
 
 }  // namespace
@@ -43,6 +60,7 @@ Prompter::Answer QtPrompter::Ask(QWidget* owner, const QString& text, Buttons bu
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
   }
+  Centre(box, owner);
   switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
@@ -67,6 +85,7 @@ int QtPrompter::Choose(QWidget* owner, const QString& text, const QStringList& b
   if (pressed_by.empty()) return -1;
   box.setDefaultButton(pressed_by.front());
   box.setEscapeButton(pressed_by.back());
+  Centre(box, owner);
   box.exec();
   for (std::size_t i = 0; i < pressed_by.size(); ++i) {
     if (box.clickedButton() == pressed_by[i]) return static_cast<int>(i);
@@ -122,6 +141,7 @@ bool QtPrompter::ChooseFile(QWidget* owner, FileRequest& request) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
   }
+  if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
   if (!request.path.isEmpty()) dialog.selectFile(request.path);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   request.path = dialog.selectedFiles().first();

@@ -36,6 +36,7 @@ class Prompter {
     int filter_index = 0;    // in: the type shown; out: the type last chosen
     QString path;            // in: the name field's start (may be empty); out: the chosen file
     QString default_suffix;  // added when the user types a name without one (save only)
+    QString folder;          // the folder shown first, when not empty
   };
 
   virtual ~Prompter() = default;

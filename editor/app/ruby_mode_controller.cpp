@@ -67,6 +67,9 @@ RubyModeController::RubyModeKey RubyModeController::ClassifyRubyModeKey(const QK
     case Qt::Key_C:
       // Ctrl+C copies; a plain C would type a character, which Ruby Mode refuses.
       return {true, !(key.modifiers() & Qt::ControlModifier)};
+    case Qt::Key_A:
+      // Ctrl+A selects the whole text, as the pop-up's Select All does.
+      return {false, !(key.modifiers() & Qt::ControlModifier)};
     default:
       return {false, true};
   }

@@ -23,11 +23,25 @@ void StatusBar::SetEdges(const int edges[3]) {
   for (int i = 0; i < 3; ++i) {
     parts_[i]->setGeometry(left, 2, std::max(0, edges[i] - left - 1), height() - 2);
     left = edges[i];
+    Fit(i);
   }
 }
 
-void StatusBar::SetText(int part, const QString& text) { parts_[part]->setText(text); }
+void StatusBar::SetText(int part, const QString& text) {
+  texts_[part] = text;
+  Fit(part);
+}
 
-QString StatusBar::Text(int part) const { return parts_[part]->text(); }
+QString StatusBar::Text(int part) const { return texts_[part]; }
+
+void StatusBar::Fit(int part) {
+  QLabel* label = parts_[part];
+  const QMargins m = label->contentsMargins();
+  const int room = label->width() - m.left() - m.right() - 2 * label->frameWidth();
+  const QString shown = label->fontMetrics().elidedText(texts_[part], Qt::ElideRight,
+                                                        std::max(0, room));
+  label->setText(shown);
+  label->setToolTip(shown == texts_[part] ? QString() : texts_[part]);
+}
 
 }  // namespace orvi

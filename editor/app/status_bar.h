@@ -18,10 +18,16 @@ class StatusBar : public QFrame {
   int Height() const;
   void SetEdges(const int edges[3]);
   void SetText(int part, const QString& text);
+  // The whole text of a part, also where the part shows it shortened.
   QString Text(int part) const;
 
  private:
+  // A text longer than its part ends in "…" and shows whole in the part's tooltip, instead of
+  // being cut off in mid-letter.
+  void Fit(int part);
+
   std::array<QLabel*, 3> parts_{};
+  std::array<QString, 3> texts_{};
 };
 
 }  // namespace orvi

@@ -58,6 +58,9 @@ class WindowHost {
   virtual void RefreshMarks() = 0;
   // The left part of the status bar: a hint about the document, or (empty) the search hint.
   virtual void SetStatusHint(const QString& hint) = 0;
+  // After a search selected an occurrence: the status bar shows `note` (none when empty) in
+  // place of its hint, and in Ruby Mode the entry there becomes current.
+  virtual void SearchFound(const QString& note) = 0;
   // Forgets the bytes kept for Format > Encoding...: the text no longer comes from them.
   virtual void DropRawBytes() = 0;
 };

@@ -321,7 +321,7 @@ class ExportDialogTest : public MainWindowFixture<> {
       d.output()->setPlainText(QStringLiteral("a\nb"));
       d.copy_button()->click();
     });
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\r\nb"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb"));  // LF, as on Linux
     QVERIFY(!window_->annotations_unexported());
   }
 

@@ -714,7 +714,8 @@ class FilesTest : public MainWindowFixture<> {
     window_->Dispatch(Command::Save);
     QCOMPARE(prompter_->file_requests.size(), std::size_t{2});
     QVERIFY(prompter_->file_requests[1].save);
-    QVERIFY(prompter_->file_requests[1].path.isEmpty());
+    // A new name is proposed, never the file that was open before.
+    QCOMPARE(prompter_->file_requests[1].path, QStringLiteral("Untitled.txt"));
     QCOMPARE(Read(path), before);
   }
 

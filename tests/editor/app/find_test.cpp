@@ -18,6 +18,11 @@
 using namespace orvi;
 using namespace orvi::testing;
 
+namespace {
+const QString kSearchHint =
+    QStringLiteral("To experience powerful search, click Adv Find in the Search menu.");
+}  // namespace
+
 class FindTest : public MainWindowFixture<> {
   Q_OBJECT
 
@@ -87,13 +92,26 @@ class FindTest : public MainWindowFixture<> {
     QCOMPARE(text()->SelectionStart(), 0);
     d->find_next_button()->click();
     QCOMPARE(text()->SelectionStart(), 4);
+    QCOMPARE(window_->StatusPartText(0), kSearchHint);
+    // Past the last one the search goes on from the top, and the status bar says so.
+    d->find_next_button()->click();
+    QCOMPARE(text()->SelectionStart(), 0);
+    QCOMPARE(window_->StatusPartText(0), WrappedNote(true));
+    // Upwards from the first one it goes on from the bottom.
+    d->up_button()->click();
+    d->find_next_button()->click();
+    QCOMPARE(text()->SelectionStart(), 4);
+    QCOMPARE(window_->StatusPartText(0), WrappedNote(false));
+    d->find_next_button()->click();
+    QCOMPARE(text()->SelectionStart(), 0);
+    QCOMPARE(window_->StatusPartText(0), kSearchHint);
+    // A text that is nowhere is not found, and the selection stays.
+    d->find_what()->setText(QStringLiteral("cow"));
     prompter_->answers = {Prompter::Answer::Ok};
     d->find_next_button()->click();
     QCOMPARE(prompter_->questions, QStringList{"Text not found."});
-    QCOMPARE(text()->SelectionStart(), 4);  // the selection stays
-    d->up_button()->click();
-    d->find_next_button()->click();
     QCOMPARE(text()->SelectionStart(), 0);
+    d->find_what()->setText(QStringLiteral("cat"));
     // Whole Word skips "cat" inside a word.
     window_->LoadText(QStringLiteral("concat cat"));
     d->down_button()->click();
@@ -215,7 +233,12 @@ class FindTest : public MainWindowFixture<> {
     d->replace_with()->setText(QStringLiteral("かん"));
     d->find_next_button()->click();
     QCOMPARE(Selected(), run);
+    // Ruby says why it does nothing.
+    prompter_->answers = {Prompter::Answer::Ok};
     d->replace_button()->click();
+    QCOMPARE(prompter_->questions,
+             QStringList{"The found text is longer than 30 characters; Ruby annotates shorter "
+                         "runs only."});
     d->replace_all_button()->click();
     QVERIFY(window_->list().empty());
   }
@@ -231,9 +254,54 @@ class FindTest : public MainWindowFixture<> {
     window_->Dispatch(Command::FindNext);
     QCOMPARE(text()->SelectionStart(), 8);
     QVERIFY(!window_->find_dialog());
+    window_->Dispatch(Command::FindNext);  // from the top again
+    QCOMPARE(text()->SelectionStart(), 0);
+    QCOMPARE(window_->StatusPartText(0), WrappedNote(true));
+    window_->LoadText(QStringLiteral("two"));
     prompter_->answers = {Prompter::Answer::Ok};
     window_->Dispatch(Command::FindNext);
     QCOMPARE(prompter_->questions, QStringList{"Text not found."});
+  }
+
+  // Ruby without an occurrence to act on says why; in Ruby Mode the entry that Find or F3
+  // selects becomes current, with its table row.
+  void RubyTellsWhyAndTheCurrentEntryFollows() {
+    window_->LoadText(QStringLiteral("花と空と花"));
+    window_->Dispatch(Command::RubyMode);
+    QVERIFY(window_->AnnotateRange(0, 1, u"はな"));
+    QVERIFY(window_->AnnotateRange(4, 5, u"はな"));
+    text()->PutCaret(2);
+    FindDialog* d = OpenFind();
+    d->find_what()->setText(QStringLiteral("花"));
+    d->find_next_button()->click();
+    const auto entries = window_->list().Entries();
+    QCOMPARE(window_->list().current(), entries[1]);
+    QCOMPARE(table()->currentRow(), 1);
+    d->find_next_button()->click();  // wraps to the first
+    QCOMPARE(window_->list().current(), entries[0]);
+    QCOMPARE(table()->currentRow(), 0);
+    CloseFind();
+    window_->Dispatch(Command::FindNext);
+    QCOMPARE(window_->list().current(), entries[1]);
+
+    d = OpenFind();
+    d->ruby_set_box()->click();
+    d->replace_with()->setText(QStringLiteral("そら"));
+    prompter_->answers = {Prompter::Answer::Ok, Prompter::Answer::Ok, Prompter::Answer::Ok};
+    d->find_what()->clear();
+    d->replace_button()->click();
+    d->find_what()->setText(QStringLiteral("星"));
+    d->replace_button()->click();
+    d->find_what()->setText(QStringLiteral("花"));
+    text()->PutCaret(0);
+    d->replace_button()->click();  // finds the annotated 花 first
+    QCOMPARE(Selected(), QStringLiteral("花"));
+    d->replace_button()->click();  // it already has its annotation
+    QCOMPARE(prompter_->questions,
+             (QStringList{"Type the text to annotate in Find What.", "Text not found.",
+                          "The found text cannot be annotated: it holds a blank, or overlaps a "
+                          "run that is annotated already."}));
+    QCOMPARE(window_->list().Entries().size(), std::size_t{2});
   }
 
   void GoToLines_data() {
@@ -270,7 +338,8 @@ class FindTest : public MainWindowFixture<> {
     QCOMPARE(text()->SelectionStart(), caret);
     QCOMPARE(text()->SelectionEnd(), caret);
     QCOMPARE(prompter_->questions,
-             too_far ? QStringList{"Line number exceeds the maximum."} : QStringList{});
+             too_far ? QStringList{"Line number exceeds the maximum. The text has 3 lines."}
+                     : QStringList{});
     if (!too_far) prompter_->answers.clear();
   }
 };

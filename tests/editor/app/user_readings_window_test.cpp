@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "editor/app/app_settings.h"
 #include "editor/app/candidates.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/user_readings_dialog.h"
@@ -87,7 +88,7 @@ class UserReadingsWindowTest : public MainWindowFixture<> {
     data_ = std::make_unique<QTemporaryDir>();
     QVERIFY(data_->isValid());
     qputenv("XDG_DATA_HOME", data_->path().toUtf8());
-    QSettings(QStringLiteral("Orvi"), QStringLiteral("Orvi")).clear();
+    OpenAppSettings()->clear();
   }
 
   void AReadingSetByHandIsUsedInTheNextDocument() {

@@ -218,10 +218,11 @@ class VerifyTest : public MainWindowFixture<> {
     WriteReply(QStringLiteral("日本(にっぽん)語(ご)です\r\n星(ほし)！"));
     window_->Dispatch(Command::Verify);
     window_->Dispatch(Command::ExternalEditor);
-    QCOMPARE(Read(QStringLiteral("seen.bin")), Utf16Le(QStringLiteral("日本(にほん)語()です")));
+    QCOMPARE(Read(QStringLiteral("seen.bin")), QStringLiteral("日本(にほん)語()です").toUtf8());
     const QString path = QString::fromUtf8(Read(QStringLiteral("path.txt")));
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("Orvi ")));
+    QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("orvi-")));
+    QVERIFY(!path.contains(u' '));
     QCOMPARE(Read(QStringLiteral("mode.txt")).trimmed(), QByteArray("600"));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(text()->toPlainText(), QStringLiteral("日本語です\n星！"));
@@ -235,6 +236,25 @@ class VerifyTest : public MainWindowFixture<> {
     QVERIFY(window_->ruby_mode());
     QVERIFY(window_->modified());  // the text changed: closing now would lose it
     ExpectVerifyText();
+    QVERIFY(prompter_->questions.isEmpty());
+  }
+
+  // The file is UTF-8 with LF line ends, so that the usual tools edit it in place; what they
+  // write back comes in with CR LF line ends again.
+  void ExternalEditorFileIsUtf8WithLf() {
+    window_->LoadText(QStringLiteral("日本\n空"));
+    window_->Dispatch(Command::RubyMode);
+    QVERIFY(window_->AnnotateRange(0, 2, u"にほん"));
+    ScriptEditor(QStringLiteral("sed -i 's/にほん/にっぽん/; s/空/空(そら)/' \"$1\""));
+    window_->Dispatch(Command::ExternalEditor);
+    QCOMPARE(Read(QStringLiteral("seen.bin")), QStringLiteral("日本(にほん)\n空").toUtf8());
+    QCOMPARE(text()->toPlainText(), QStringLiteral("日本\n空"));
+    QCOMPARE(text()->WholeText(), std::u16string(u"日本\r\n空"));
+    const auto entries = window_->list().Entries();
+    QCOMPARE(entries.size(), std::size_t{2});
+    QCOMPARE(ToQString(entries[0]->reading), QStringLiteral("にっぽん"));
+    QCOMPARE(entries[1]->start, 3);  // on the second line, at its text offset
+    QCOMPARE(ToQString(entries[1]->reading), QStringLiteral("そら"));
     QVERIFY(prompter_->questions.isEmpty());
   }
 
