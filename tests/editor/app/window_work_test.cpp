@@ -94,7 +94,9 @@ class WindowWorkTest : public MainWindowFixture<> {
       QVERIFY(dialog->output()->toPlainText().startsWith(line + u'\n' + line));
       QVERIFY(dialog->OutputText() == whole);
       dialog->copy_button()->click();
-      QCOMPARE(QApplication::clipboard()->text().size(), static_cast<qsizetype>(whole.size()));
+      // The clipboard takes the whole output with the platform's line ends.
+      QCOMPARE(QApplication::clipboard()->text(),
+               QString::fromStdU16String(whole).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
       dialog->save_button()->click();
       dialog->reject();
     };
