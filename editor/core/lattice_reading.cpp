@@ -495,6 +495,19 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   std::vector<std::int32_t> path;
   for (std::int32_t k = last; k > 0; k = nodes[static_cast<std::size_t>(k)].previous) path.push_back(k);
   std::reverse(path.begin(), path.end());
+  // The path's words are read off below, each from its record and the pool: fetch the records,
+  // then their texts, ahead, so that these misses overlap too.
+  for (const std::int32_t k : path) {
+    const std::int32_t word = nodes[static_cast<std::size_t>(k)].word;
+    if (word >= 0) __builtin_prefetch(lattice.words.data() + word);
+  }
+  for (const std::int32_t k : path) {
+    const std::int32_t word = nodes[static_cast<std::size_t>(k)].word;
+    if (word < 0) continue;
+    const WordLattice::Word& w = lattice.words[static_cast<std::size_t>(word)];
+    __builtin_prefetch(lattice.pool.data() + w.surface);
+    __builtin_prefetch(lattice.pool.data() + w.readings);
+  }
   for (const std::int32_t k : path) {
     const Node& node = nodes[static_cast<std::size_t>(k)];
     if (node.word >= 0) {
