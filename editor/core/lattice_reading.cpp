@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "editor/core/run_reading.h"
 
@@ -72,23 +73,35 @@ constexpr ClassRule kRules[WordLattice::kClassCount] = {
 namespace {
 
 struct Node {
+  std::int64_t total = 0;
   std::int32_t start = 0;
   std::int32_t end = 0;
-  std::uint16_t left = 0;
-  std::uint16_t right = 0;
-  std::int32_t cost = 0;
-  std::int64_t total = 0;
   std::int32_t previous = -1;
   std::int32_t word = -1;  // lexicon word, or -1 for an unknown word
   std::int32_t next_ending = -1;  // the node that ended at `end` before this one
+  std::uint16_t right = 0;
   // The last kana of the reading when the word ends in a kanji and the lexicon writes some word
   // as this one's surface followed by that kana (冠 かんむり: 冠り), else 0.
   char16_t tail = 0;
+};
+// Half a cache line: the walk writes one per word and reads them back through `next_ending`.
+static_assert(sizeof(Node) == 32);
+
+// The best way into a word with a given left id from the nodes ending where it starts, valid
+// while `stamp` is the position's: one slot read instead of three arrays.
+struct BestEntry {
+  std::uint32_t stamp = 0;
+  std::int32_t previous = -1;
+  std::int64_t best = 0;
 };
 
 // What a word costs more when it starts with the `tail` of the word before it: that kana is
 // then most likely the kanji's okurigana, read twice (冠 かんむり + り, 顕 あらわ + わした).
 constexpr std::int64_t kDoubledKanaCost = 3000;
+
+// How many of the nodes entering a position have their connection costs fetched ahead for each
+// word starting there.
+constexpr std::size_t kPrefetchedCosts = 8;
 
 // Appends the pieces of a word of the path: the kanji runs of its surface with the readings of
 // the word, one per run.
@@ -249,6 +262,98 @@ void ReadIterationMarks(const ReadingDictionary& dictionary, std::u16string_view
   }
 }
 
+// A surface found in the line: the trie node of line[start, end), whose words are those with
+// exactly that text as their surface.
+struct Match {
+  std::int32_t start = 0;
+  std::int32_t end = 0;
+  std::uint32_t node = 0;
+};
+
+// How many positions of a line have their trie walks interleaved.
+constexpr int kWalks = 8;
+
+// Finds the surfaces starting at every position of the line: `matches` gets them grouped by
+// start, shorter first, the group of position i being [first[i], first[i + 1]).
+// Following the trie waits on memory at every step, and each position's walk depends only on
+// the line; so several positions are walked in turn, one step each, every step fetching ahead
+// what that walk reads next. Their cache misses then overlap instead of following one another.
+void FindSurfaces(const WordLattice& lattice, std::u16string_view line,
+                  std::vector<Match>& matches, std::vector<std::uint32_t>& first) {
+  const auto n = static_cast<std::int32_t>(line.size());
+  thread_local std::vector<Match> found;
+  found.clear();
+  struct Walk {
+    std::int32_t start;
+    std::int32_t k;       // the node's prefix is line[start, k]
+    std::uint32_t node;   // 0 once the walk has ended
+    bool child_next;      // the node is read: find its child for line[k + 1] next
+  };
+  Walk walks[kWalks];
+  int active = 0;
+  std::int32_t next_start = 0;
+  const std::size_t mask = lattice.trie_edges.empty() ? 0 : lattice.trie_edges.size() - 1;
+  auto begin = [&](Walk& w) {
+    while (next_start < n) {
+      const std::int32_t s = next_start++;
+      const std::uint32_t node = lattice.trie_root[line[static_cast<std::size_t>(s)]];
+      if (node == 0) continue;
+      __builtin_prefetch(lattice.trie.data() + node);
+      w = {s, s, node, false};
+      return true;
+    }
+    return false;
+  };
+  while (active < kWalks && begin(walks[active])) ++active;
+  while (active > 0) {
+    for (int a = 0; a < active;) {
+      Walk& w = walks[a];
+      const WordLattice::TrieNode& t = lattice.trie[w.node];
+      bool ended = false;
+      if (!w.child_next) {
+        if (t.word_count != 0) {
+          __builtin_prefetch(lattice.tokens.data() + t.words);
+          found.push_back({w.start, w.k + 1, w.node});
+        }
+        if (w.k + 1 == n || t.child_count == 0) {
+          ended = true;
+        } else {
+          // Fetch what the search for the child reads, and come back to it on the next round.
+          const char16_t c = line[static_cast<std::size_t>(w.k) + 1];
+          if (t.child_count > WordLattice::kNarrowNode) {
+            __builtin_prefetch(lattice.trie_edges.data() + (WordLattice::EdgeSlot(w.node, c) & mask));
+          } else {
+            __builtin_prefetch(lattice.trie.data() + t.children);
+          }
+          w.child_next = true;
+        }
+      } else {
+        ++w.k;
+        w.node = lattice.Child(w.node, line[static_cast<std::size_t>(w.k)]);
+        if (w.node == 0) {
+          ended = true;
+        } else {
+          __builtin_prefetch(lattice.trie.data() + w.node);
+          w.child_next = false;
+        }
+      }
+      if (ended && !begin(w)) {
+        w = walks[--active];
+        continue;
+      }
+      ++a;
+    }
+  }
+  // Group by start, keeping each walk's order (shorter first).
+  first.assign(line.size() + 1, 0);
+  for (const Match& m : found) ++first[static_cast<std::size_t>(m.start) + 1];
+  for (std::size_t i = 1; i <= line.size(); ++i) first[i] += first[i - 1];
+  matches.resize(found.size());
+  thread_local std::vector<std::uint32_t> fill;
+  fill.assign(first.begin(), first.end() - 1);
+  for (const Match& m : found) matches[fill[static_cast<std::size_t>(m.start)]++] = m;
+}
+
 }  // namespace
 
 std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionary,
@@ -270,14 +375,10 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   // left id's best predecessor is sought once per position, and the words and unknown words
   // sharing that id (most of them) take it from here. An entry is valid while its stamp is the
   // position's.
-  thread_local std::vector<std::uint32_t> seen_at;
-  thread_local std::vector<std::int64_t> seen_best;
-  thread_local std::vector<std::int32_t> seen_previous;
+  thread_local std::vector<BestEntry> seen;
   thread_local std::uint32_t stamp = 0;
-  if (seen_at.size() != lattice.columns) {
-    seen_at.assign(lattice.columns, 0);
-    seen_best.resize(lattice.columns);
-    seen_previous.resize(lattice.columns);
+  if (seen.size() != lattice.columns) {
+    seen.assign(lattice.columns, BestEntry{});
     stamp = 0;
   }
   // The nodes ending where the words being added start, latest first, laid out for the search
@@ -287,13 +388,12 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   thread_local std::vector<std::uint16_t> entering_right;
   thread_local std::vector<std::int32_t> entering_node;
   auto add = [&](std::int32_t start, std::int32_t end, std::uint16_t left, std::uint16_t right,
-                 std::int32_t cost, std::int32_t word, std::uint32_t trie_node) {
-    std::int64_t best = std::numeric_limits<std::int64_t>::max();
-    std::int32_t previous = -1;
-    if (seen_at[left] == stamp) {
-      best = seen_best[left];
-      previous = seen_previous[left];
-    } else {
+                 std::int32_t cost, std::int32_t word, char16_t reading_end,
+                 std::uint32_t trie_node) {
+    BestEntry& entry = seen[left];
+    if (entry.stamp != stamp) {
+      std::int64_t best = std::numeric_limits<std::int64_t>::max();
+      std::int32_t previous = -1;
       const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
       const std::size_t count = entering_right.size();
       for (std::size_t j = 0; j < count; ++j) {
@@ -304,27 +404,27 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
         }
       }
       if (previous >= 0) previous = entering_node[static_cast<std::size_t>(previous)];
-      seen_at[left] = stamp;
-      seen_best[left] = best;
-      seen_previous[left] = previous;
+      entry = {stamp, previous, best};
     }
-    Node node{start, end, left, right, cost, best + cost, previous, word,
-              last_ending[static_cast<std::size_t>(end)], 0};
-    if (word >= 0 && end < n) {
-      const char16_t last = lattice.tokens[static_cast<std::size_t>(word)].reading_end;
-      if (last != 0 && last == line[static_cast<std::size_t>(end)]) {
-        // Does a word start with this one's surface followed by `last`?
-        if (lattice.Child(trie_node, last) != 0) node.tail = last;
-      }
+    Node node{entry.best + cost, start, end, entry.previous, word,
+              last_ending[static_cast<std::size_t>(end)], right, 0};
+    if (reading_end != 0 && end < n && reading_end == line[static_cast<std::size_t>(end)]) {
+      // Does a word start with this one's surface followed by `reading_end`?
+      if (lattice.Child(trie_node, reading_end) != 0) node.tail = reading_end;
     }
     last_ending[static_cast<std::size_t>(end)] = static_cast<std::int32_t>(nodes.size());
     nodes.push_back(node);
   };
 
+  thread_local std::vector<Match> matches;
+  thread_local std::vector<std::uint32_t> first_match;
+  FindSurfaces(lattice, line, matches, first_match);
   for (std::int32_t i = 0; i < n; ++i) {
     if (last_ending[static_cast<std::size_t>(i)] < 0) continue;
+    const std::span<const Match> here(matches.data() + first_match[static_cast<std::size_t>(i)],
+                                      matches.data() + first_match[static_cast<std::size_t>(i) + 1]);
     if (++stamp == 0) {  // the stamps wrapped: forget every entry
-      std::fill(seen_at.begin(), seen_at.end(), 0);
+      std::fill(seen.begin(), seen.end(), BestEntry{});
       stamp = 1;
     }
     entering_total.clear();
@@ -339,25 +439,25 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
       entering_node.push_back(k);
     }
     bool found = false;
-    // The trie nodes of line[i, k] for each k, whose words are those with exactly that text as
-    // their surface: found first, with the words' tokens fetched ahead, then added in order.
-    thread_local std::vector<std::pair<std::uint32_t, std::int32_t>> matches;
-    matches.clear();
-    std::uint32_t at = lattice.trie_root[line[static_cast<std::size_t>(i)]];
-    for (std::int32_t k = i; at != 0;) {
-      const WordLattice::TrieNode& t = lattice.trie[at];
-      if (t.word_count != 0) {
-        __builtin_prefetch(lattice.tokens.data() + t.words);
-        matches.emplace_back(at, k + 1);
+    // Fetch ahead what the words' predecessor searches read, so that their cache misses
+    // overlap instead of following one another: each left id's slot and the first costs of its
+    // column of the matrix.
+    const std::size_t entering = std::min<std::size_t>(entering_right.size(), kPrefetchedCosts);
+    for (const Match& m : here) {
+      const WordLattice::TrieNode& t = lattice.trie[m.node];
+      for (std::uint32_t w = t.words; w < t.words + t.word_count; ++w) {
+        const std::uint16_t left = lattice.tokens[w].left;
+        __builtin_prefetch(seen.data() + left);
+        const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
+        for (std::size_t j = 0; j < entering; ++j) __builtin_prefetch(costs + entering_right[j]);
       }
-      if (++k == n) break;
-      at = lattice.Child(at, line[static_cast<std::size_t>(k)]);
     }
-    for (const auto& [node, end] : matches) {
-      const WordLattice::TrieNode& t = lattice.trie[node];
+    for (const Match& m : here) {
+      const WordLattice::TrieNode& t = lattice.trie[m.node];
       for (std::uint32_t w = t.words; w < t.words + t.word_count; ++w) {
         const WordLattice::Token& token = lattice.tokens[w];
-        add(i, end, token.left, token.right, token.cost, static_cast<std::int32_t>(w), node);
+        add(i, m.end, token.left, token.right, token.cost, static_cast<std::int32_t>(w),
+            token.reading_end, m.node);
         found = true;
       }
     }
@@ -376,7 +476,7 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     }
     if (count == 0) lengths[count++] = 1;
     for (int l = 0; l < count; ++l) {
-      for (const auto& u : entries) add(i, i + lengths[l], u.left, u.right, u.cost, -1, 0);
+      for (const auto& u : entries) add(i, i + lengths[l], u.left, u.right, u.cost, -1, 0, 0);
     }
   }
 
@@ -395,6 +495,19 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   std::vector<std::int32_t> path;
   for (std::int32_t k = last; k > 0; k = nodes[static_cast<std::size_t>(k)].previous) path.push_back(k);
   std::reverse(path.begin(), path.end());
+  // The path's words are read off below, each from its record and the pool: fetch the records,
+  // then their texts, ahead, so that these misses overlap too.
+  for (const std::int32_t k : path) {
+    const std::int32_t word = nodes[static_cast<std::size_t>(k)].word;
+    if (word >= 0) __builtin_prefetch(lattice.words.data() + word);
+  }
+  for (const std::int32_t k : path) {
+    const std::int32_t word = nodes[static_cast<std::size_t>(k)].word;
+    if (word < 0) continue;
+    const WordLattice::Word& w = lattice.words[static_cast<std::size_t>(word)];
+    __builtin_prefetch(lattice.pool.data() + w.surface);
+    __builtin_prefetch(lattice.pool.data() + w.readings);
+  }
   for (const std::int32_t k : path) {
     const Node& node = nodes[static_cast<std::size_t>(k)];
     if (node.word >= 0) {

@@ -1,5 +1,7 @@
 #include "editor/core/lattice_reading.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "editor/core/notation.h"
@@ -98,6 +100,28 @@ TEST_F(LatticeReading, ConnectionCostsAreTakenInTheirOrder) {
       matrix, dict_.lattice);
   ASSERT_TRUE(status.ok) << status.message;
   EXPECT_EQ(Notated(u"東京"), Strings{u"0-2 東京=ひがしきょう"});
+}
+
+TEST_F(LatticeReading, WordsAreFoundAtEveryPositionOfALongLine) {
+  // The surfaces starting at each position are looked up for many positions at once: words
+  // must be found however far into the line they start, after positions where none starts
+  // (と, 、, の), through a node with more children than are searched in order (東), and up to
+  // the line's end. Each compound is cheaper than its two kanji with the join between them.
+  Strings words = {u"京\tきょう\t1\t1\t100", u"都\tと\t1\t1\t100",   u"京都\tきょうと\t1\t1\t500",
+                   u"南\tみなみ\t1\t1\t100", u"北\tきた\t1\t1\t100",  u"南北\tなんぼく\t1\t1\t500",
+                   u"東\tひがし\t1\t1\t100", u"西\tにし\t1\t1\t100"};
+  const Strings east = {u"京\tとうきょう", u"西\tとうざい", u"南\tとうなん", u"北\tとうほく",
+                        u"都\tとうと",     u"海\tとうかい", u"山\tひがしやま", u"川\tひがしかわ",
+                        u"村\tひがしむら", u"町\tひがしまち"};
+  for (const auto& e : east) words.push_back(u"東" + e + u"\t1\t1\t500");
+  std::sort(words.begin(), words.end());
+  Load(words);
+  EXPECT_EQ(Notated(u"京都と東北、南北の東西と東京"),
+            (Strings{u"0-2 京都=きょうと", u"3-5 東北=とうほく", u"6-8 南北=なんぼく",
+                     u"9-11 東西=とうざい", u"12-14 東京=とうきょう"}));
+  // A line shorter than the walks run at once, and one character.
+  EXPECT_EQ(Notated(u"南北"), Strings{u"0-2 南北=なんぼく"});
+  EXPECT_EQ(Notated(u"西"), Strings{u"0-1 西=にし"});
 }
 
 TEST_F(LatticeReading, NotedLatticeLoadsOnTheFirstAutoNotation) {
