@@ -22,10 +22,14 @@ constexpr std::u16string_view kAfterMori = u"一七万三上下不与世";
 
 orvi_test::Bytes LatticeWords() {
   std::u16string words = u"林\tはやし\t1\t1\t300\n森\tもり\t1\t1\t300\n";
-  for (char16_t c : kAfterMori) words += u"森" + std::u16string(1, c) + u"\t?\t1\t1\t5000\n";
+  for (char16_t c : kAfterMori) {
+    words += u'森';
+    words += c;
+    words += u"\t?\t1\t1\t5000\n";
+  }
   words += u"森林\tしんりん\t1\t1\t400\n";
-  const std::u16string text = u"\uFEFFlattice 2 " + std::u16string(u"12") +
-                              u"\n!DEFAULT\t\t1\t1\t9000\n!KANJI\t\t1\t1\t9000\n" + words;
+  std::u16string text = u"\uFEFFlattice 2 12\n!DEFAULT\t\t1\t1\t9000\n!KANJI\t\t1\t1\t9000\n";
+  text += words;
   return orvi_test::PackLzmaAlone(orvi_test::Utf16Le(text));
 }
 
