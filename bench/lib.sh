@@ -6,6 +6,9 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${BUILD:-build}
 orvi_cli="$build/editor/cli/orvi-cli"
+# orvi-cli notate reads the user's own reading list when there is one; the benches measure the
+# shipped readings alone, so its data folder is pointed at one that holds no list.
+export XDG_DATA_HOME="${TMPDIR:-/tmp}/orvi-bench-no-user-data"
 
 # need_built NAME PROGRAM: ends with status 1 when PROGRAM is not built; NAME starts the line.
 need_built() {
