@@ -24,6 +24,16 @@ make_work_dir() {
   export XDG_DATA_HOME="$work/.user-data"
 }
 
+# run NAME CODE ARGS...: runs "$cli" ARGS with standard input from $work/in, output to
+# $work/out and $work/err; the exit code must be CODE.
+run() {
+  local name=$1 code=$2
+  shift 2
+  "$cli" "$@" <"$work/in" >"$work/out" 2>"$work/err"
+  local rc=$?
+  [ $rc -eq "$code" ] || fail "$name: exit $rc, expected $code: $(cat "$work/err")"
+}
+
 # finish MESSAGE: exits 1 after saying how many checks failed, or prints MESSAGE and exits 0.
 finish() {
   if [ "$failures" -ne 0 ]; then

@@ -8,14 +8,6 @@ export LC_ALL=C.UTF-8
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/cli_test_lib.sh"
 cli=$1
 make_work_dir
-# run NAME CODE ARGS... (stdin from $work/in): the exit code must be CODE.
-run() {
-  local name=$1 code=$2
-  shift 2
-  "$cli" "$@" <"$work/in" >"$work/out" 2>"$work/err"
-  local rc=$?
-  [ $rc -eq "$code" ] || fail "$name: exit $rc, expected $code: $(cat "$work/err")"
-}
 same() {  # NAME EXPECTED: $work/out must be exactly EXPECTED
   printf '%s' "$2" >"$work/expected"
   cmp -s "$work/expected" "$work/out" || fail "$1: got $(od -c "$work/out" | head -5)"

@@ -9,14 +9,6 @@ cli=$1
 make_work_dir
 export HOME="$work/home" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_DATA_HOME/orvi"
-# run NAME CODE ARGS... (stdin from $work/in): the exit code must be CODE.
-run() {
-  local name=$1 code=$2
-  shift 2
-  "$cli" "$@" <"$work/in" >"$work/out" 2>"$work/err"
-  local rc=$?
-  [ $rc -eq "$code" ] || fail "$name: exit $rc, expected $code: $(cat "$work/err")"
-}
 same() {  # NAME EXPECTED: $work/out must be exactly EXPECTED
   printf '%s' "$2" >"$work/expected"
   cmp -s "$work/expected" "$work/out" || fail "$1: got $(cat "$work/out")"
