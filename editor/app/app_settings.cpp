@@ -9,6 +9,37 @@ std::unique_ptr<QSettings> OpenAppSettings() {
                                      QStringLiteral("orvi"), QStringLiteral("orvi"));
 }
 
+void SaveWindowState(QSettings& settings, const WindowState& state) {
+  settings.setValue(QStringLiteral("window/geometry"), state.geometry);
+  settings.setValue(QStringLiteral("switches/autoHint"), state.auto_hint);
+  settings.setValue(QStringLiteral("switches/multipleSelect"), state.multiple_select);
+  settings.setValue(QStringLiteral("switches/ctrlLock"), state.ctrl_lock);
+  settings.setValue(QStringLiteral("switches/readingsAboveText"), state.readings_shown);
+  settings.setValue(QStringLiteral("switches/statusBar"), state.status_bar);
+  settings.setValue(QStringLiteral("switches/autoDetect"), state.auto_detect);
+  settings.setValue(QStringLiteral("switches/scope"), state.scope);
+  settings.setValue(QStringLiteral("switches/mode"), state.mode);
+  if (state.code_page != 0) settings.setValue(QStringLiteral("codePage"), state.code_page);
+  settings.setValue(QStringLiteral("lastFolder"), state.last_folder);
+}
+
+void LoadWindowState(const QSettings& settings, WindowState& state) {
+  state.geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
+  const auto flag = [&settings](const char* key, bool& value) {
+    value = settings.value(QLatin1String(key), value).toBool();
+  };
+  flag("switches/autoHint", state.auto_hint);
+  flag("switches/multipleSelect", state.multiple_select);
+  flag("switches/ctrlLock", state.ctrl_lock);
+  flag("switches/readingsAboveText", state.readings_shown);
+  flag("switches/statusBar", state.status_bar);
+  flag("switches/autoDetect", state.auto_detect);
+  state.scope = settings.value(QStringLiteral("switches/scope"), state.scope).toInt();
+  state.mode = settings.value(QStringLiteral("switches/mode"), state.mode).toInt();
+  state.code_page = settings.value(QStringLiteral("codePage"), state.code_page).toUInt();
+  state.last_folder = settings.value(QStringLiteral("lastFolder"), state.last_folder).toString();
+}
+
 namespace {
 
 void SaveStyle(QSettings& settings, const QString& group, const StyleControls& style) {

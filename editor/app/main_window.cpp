@@ -2,37 +2,30 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
-#include <QScrollBar>
-#include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTimer>
 
 #include "common/qt/version_history_dialog.h"
-#include "editor/app/app_settings.h"
 #include "editor/app/annotation_marks.h"
-#include "editor/app/candidates.h"
-#include "editor/app/client_area.h"
 #include "editor/app/editor_menus.h"
 #include "editor/app/export_dialog.h"
 #include "editor/app/external_editor.h"
 #include "editor/app/file_commands.h"
-#include "editor/app/go_to_dialog.h"
 #include "editor/app/qt_text.h"
-#include "editor/app/reading_learner.h"
-#include "editor/app/reading_overlay.h"
+#include "editor/app/reading_room.h"
+#include "editor/app/recent_files_menu.h"
 #include "editor/app/ruby_table.h"
+#include "editor/app/search_commands.h"
 #include "editor/app/status_bar.h"
 #include "editor/app/text_window.h"
-#include "editor/app/user_readings_dialog.h"
+#include "editor/app/user_readings_commands.h"
 #include "editor/app/verify_pane.h"
+#include "editor/app/version_history.h"
 
 // Resources compiled into a static library are registered by hand.
 static void InitOrviResources() { Q_INIT_RESOURCE(orvi); }
@@ -40,24 +33,6 @@ static void InitOrviResources() { Q_INIT_RESOURCE(orvi); }
 namespace orvi {
 
 void InitResources() { InitOrviResources(); }
-
-namespace {
-
-const char kSearchHint[] = "To experience powerful search, click Adv Find in the Search menu.";
-
-const char kHistory[] =
-    "Orvi 0.43  -  2026.12.11\r\n"
-    "* Runs on the Linux desktop.\r\n"
-    "* Any change to the text outside Ruby Mode now counts as a modification.\r\n"
-    "* Save offers to keep readings that no file holds; the close question names what would "
-    "be lost.\r\n"
-    "* Undo takes back an External Editor round trip, its text and readings together.\r\n"
-    "\r\n"
-    "Orvi 0.42  -  2026.10.02\r\n"
-    "* Batch Fill can be stopped from the Pronunce dialog.\r\n"
-    "* The Ruby Table's columns can be reordered by dragging their headers.\r\n";
-
-}  // namespace
 
 QString MainWindow::Title() {
   QString title = QStringLiteral("Orvi - vexa");
@@ -70,10 +45,12 @@ MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidge
   InitResources();
   setWindowTitle(Title());
   setAcceptDrops(true);  // a file dropped anywhere on the window is opened
-  client_ = new ClientArea(
-      this, [this] { ApplyLayout(); }, [this](QPainter& painter) { PaintDivider(painter); });
+  client_ = new ClientArea(this, [this] {
+    return ClientArea::Panes{text_, table_, table_shown_, verify_, status_};
+  });
   setCentralWidget(client_);
   text_ = new TextWindow(client_);
+  room_ = new ReadingRoom(this, *text_);
   table_ = new RubyTable(client_);
   table_->hide();
   table_->set_list(&document_.list());
@@ -84,17 +61,13 @@ MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidge
   document_.AddObserver(marks_.get());
   document_.AddObserver(table_);
   document_.AddObserver(this);
-  learner_ = std::make_unique<ReadingLearner>(user_readings_, [this](const std::string& message) {
-    prompter_->Ask(this, QString::fromStdString(message), Prompter::Buttons::Ok,
-                   Prompter::Icon::Warning);
-  });
-  document_.AddObserver(learner_.get());
-  if (candidates_) candidates_->set_user_readings(&user_readings_);
+  user_readings_ = std::make_unique<UserReadingsCommands>(document_, prompter_, this, candidates_);
   pronouncer_ = std::make_unique<Pronouncer>(prompter_, candidates_, dialog_font_, this,
                                              places_.pronunce, options_.auto_hint);
   controller_ = std::make_unique<RubyModeController>(*this, *marks_, *pronouncer_, options_,
                                                      *text_menu_, *list_menu_);
   files_ = std::make_unique<FileCommands>(*this, places_);
+  search_ = std::make_unique<SearchCommands>(*this, places_);
   external_editor_ =
       std::make_unique<ExternalEditor>(*this, [this] { return files_->TextInBrackets(); });
 
@@ -126,8 +99,7 @@ MainWindow::~MainWindow() {
   text_->set_event_handler(nullptr);  // the controller goes before the text window
   delete verify_;
   verify_ = nullptr;
-  if (candidates_) candidates_->set_user_readings(nullptr);
-  document_.RemoveObserver(learner_.get());
+  user_readings_.reset();
   document_.RemoveObserver(this);
   document_.RemoveObserver(table_);
   document_.RemoveObserver(marks_.get());
@@ -137,10 +109,6 @@ void MainWindow::SetFonts() {
   // The face is kept by name; the installed Japanese font renders it (see main()).
   font_description_ = QFont(QStringLiteral("MS PGothic"));
   font_description_.setPixelSize(15);
-  font_description_.setWeight(QFont::Normal);
-  font_description_.setItalic(false);
-  font_description_.setUnderline(false);
-  font_description_.setStrikeOut(false);
   text_font_ = font_description_;
   font_description_.setPixelSize(13);
   dialog_font_ = font_description_;
@@ -173,8 +141,8 @@ void MainWindow::BuildMenus() {
       });
   text_menu_ = menus.text;
   list_menu_ = menus.list;
-  recent_menu_ = menus.recent;
-  connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
+  recent_ = new RecentFilesMenu(menus.recent, prompter_, this,
+                                [this](const QString& path) { return OpenPath(path); });
   verification_menu_ = menus.verification;
 }
 
@@ -277,49 +245,18 @@ void MainWindow::Carry(Command command) {
     case Command::ReadingsAboveText: ToggleReadings(); break;
     case Command::Export: OpenExportDialog(); break;
     case Command::ExternalEditor: external_editor_->Run(); break;
-    case Command::AdvFind: OpenFindDialog(); break;
-    case Command::FindNext: FindNext(); break;
-    case Command::GoTo: OpenGoTo(); break;
+    case Command::AdvFind: search_->OpenFind(); break;
+    case Command::FindNext: search_->FindNext(); break;
+    case Command::GoTo: search_->OpenGoTo(); break;
     case Command::Verify: OpenVerify(); break;
     case Command::VerifyEnd: EndVerify(); break;
-    case Command::UserReadings: OpenUserReadingsDialog(); break;
+    case Command::UserReadings: user_readings_->ShowDialog(); break;
   }
 }
 
 // --- layout and the status bar ----------------------------------------------------------------
 
-void MainWindow::ApplyLayout() {
-  if (isMinimized()) return;
-  LayoutInput in;
-  in.width = client_->width();
-  in.height = client_->height();
-  in.status_shown = status_ != nullptr;
-  if (status_) {
-    status_height_ = status_->Height();
-    in.status_height = status_height_;
-  }
-  in.table_shown = table_shown_;
-  in.verify_shown = verify_ != nullptr;
-  layout_ = ComputeLayout(in);
-  const auto place = [](QWidget* w, const PaneRect& r) {
-    w->setGeometry(r.x, r.y, r.width, r.height);
-  };
-  if (status_) {
-    place(status_, layout_.status);
-    status_->SetEdges(layout_.status_edges);
-  }
-  place(table_, layout_.table);
-  table_->setVisible(table_shown_);
-  place(text_, layout_.text);
-  if (verify_) place(verify_, layout_.verify);
-  table_->SetColumnWidths(layout_.kanji_width, layout_.kana_width);
-}
-
-void MainWindow::PaintDivider(QPainter& painter) const {
-  if (!layout_.divider) return;
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawLine(layout_.divider_x, 0, layout_.divider_x, layout_.pane_height);
-}
+void MainWindow::ApplyLayout() { client_->Arrange(); }
 
 QString MainWindow::StatusPartText(int part) const {
   return status_ ? status_->Text(part) : QString();
@@ -329,14 +266,13 @@ QWidget* MainWindow::status_bar_widget() const { return status_; }
 
 void MainWindow::SetStatusHint(const QString& hint) {
   status_hint_ = hint;
-  if (status_) status_->SetText(0, hint.isEmpty() ? QString::fromUtf8(kSearchHint) : hint);
+  if (status_) status_->ShowHint(hint);
 }
 
 void MainWindow::ToggleStatusBar() {
   if (status_) {
     delete status_;
     status_ = nullptr;
-    status_height_ = 0;
     action(Command::StatusBar)->setChecked(false);
     ApplyLayout();
     return;
@@ -346,7 +282,7 @@ void MainWindow::ToggleStatusBar() {
   status_->setFont(font());
   status_->show();
   ApplyLayout();
-  status_->SetText(0, status_hint_.isEmpty() ? QString::fromUtf8(kSearchHint) : status_hint_);
+  status_->ShowHint(status_hint_);
   RefreshCaret();
   CountsChanged(document_.list().filled_count(), document_.list().total_count());
 }
@@ -377,8 +313,7 @@ void MainWindow::ChooseFont() {
 }
 
 void MainWindow::ShowVersionHistory() {
-  common::qt::VersionHistoryDialog dialog(this, QString::fromUtf8(kHistory),
-                                         places_.version_history);
+  common::qt::VersionHistoryDialog dialog(this, VersionHistory(), places_.version_history);
   prompter_->RunDialog(dialog);
 }
 
@@ -391,21 +326,7 @@ void MainWindow::RefreshCaret() {
   if (status_) {
     status_->SetText(2, QStringLiteral("Ln %1, Col %2").arg(current_line_ + 1).arg(column + 1));
   }
-  // After the text window has scrolled to the caret; a scroll by the wheel or the bar is left
-  // alone.
-  if (current_line_ == 0 && reading_room_ > 0) {
-    QTimer::singleShot(0, this, &MainWindow::KeepFirstReadingsInView);
-  }
-}
-
-void MainWindow::KeepFirstReadingsInView() {
-  // Scrolled to the caret on the first line, the view would start at the line itself and cut
-  // off the readings in the room above it: the view goes to the very top instead.
-  if (current_line_ != 0 || reading_room_ == 0) return;
-  QScrollBar* bar = text_->verticalScrollBar();
-  if (bar->value() == 0) return;
-  const int caret_bottom = text_->cursorRect().bottom() + bar->value();
-  if (caret_bottom < text_->viewport()->height()) bar->setValue(0);
+  room_->CaretMoved(current_line_);
 }
 
 void MainWindow::CountsChanged(int filled, int total) {
@@ -415,18 +336,14 @@ void MainWindow::CountsChanged(int filled, int total) {
 
 void MainWindow::SearchFound(const QString& note) {
   // The note stands until the next search; the document's own hint comes back after it.
-  if (status_) {
-    status_->SetText(0, !note.isEmpty()              ? note
-                        : status_hint_.isEmpty() ? QString::fromUtf8(kSearchHint)
-                                                 : status_hint_);
-  }
+  if (status_) status_->ShowHint(note.isEmpty() ? status_hint_ : note);
   if (!ruby_mode_) return;
   if (!controller_->MakeCurrentAtCaret()) table_->SelectRowOf(nullptr);
 }
 
 void MainWindow::RefreshTitle() {
   const std::u16string& path = document_.path();
-  if (!path.empty() && path != titled_path_) recent_.Add(ToQString(path));
+  if (!path.empty() && path != titled_path_) recent_->files().Add(ToQString(path));
   titled_path_ = path;
   QString title;
   if (!path.empty()) title = QFileInfo(ToQString(path)).fileName();
@@ -448,17 +365,12 @@ void MainWindow::NewDocument() {
   document_.set_path_holds_markup(false);
   document_.ForgetSaveChoices();
   SetStatusHint(QString());
-  document_.set_modified(false);
   DropRawBytes();
-  replacing_text_ = true;
-  text_->clear();
-  text_->setCurrentCharFormat(QTextCharFormat());
-  replacing_text_ = false;
+  LoadText(QString());
   document_.ClearEntries();
   document_.set_annotations_unexported(false);
   marks_->Forget();
   document_.history().Reset();
-  RefreshCaret();
 }
 
 void MainWindow::LoadText(const QString& text) {
@@ -480,7 +392,7 @@ void MainWindow::DropRawBytes() {
 void MainWindow::OnContentsChange(int, int removed, int added) {
   // Any change of the text outside Ruby Mode (typing, input methods, pastes, cuts, deletions,
   // drops) is a modification; the editor's own replacements of the whole text are not.
-  if (ruby_mode_ || replacing_text_ || (removed == 0 && added == 0)) return;
+  if (ruby_mode_ || replacing_text_ || room_->changing() || (removed == 0 && added == 0)) return;
   if (!document_.modified()) {
     document_.set_modified(true);
     DropRawBytes();
@@ -563,7 +475,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
-// --- Export, Find, Go To ----------------------------------------------------------------------
+// --- Export ------------------------------------------------------------------------------
 
 void MainWindow::OpenExportDialog() {
   ExportDialog dialog(this, ExportContext{export_settings_, text_->WholeText(), document_.list(),
@@ -571,36 +483,6 @@ void MainWindow::OpenExportDialog() {
                                           places_.select_font});
   prompter_->RunDialog(dialog);
   if (dialog.exported()) document_.set_annotations_unexported(false);
-}
-
-void MainWindow::OpenFindDialog() {
-  if (find_dialog_) {
-    find_dialog_->activateWindow();  // already open: only brought to the keyboard
-    return;
-  }
-  find_dialog_ = new FindDialog(*this, find_options_, places_.adv_find);
-  find_dialog_->show();
-  find_dialog_->activateWindow();
-}
-
-void MainWindow::FindNext() {
-  if (!find_dialog_ && find_options_.last_text.isEmpty()) {
-    OpenFindDialog();
-    return;
-  }
-  if (find_options_.last_text.isEmpty()) return;
-  bool wrapped = false;
-  if (!FindInText(*text_, find_options_.last_text, find_options_, &wrapped)) {
-    prompter_->Ask(this, QStringLiteral("Text not found."), Prompter::Buttons::Ok,
-                   Prompter::Icon::Information);
-    return;
-  }
-  SearchFound(wrapped ? WrappedNote(find_options_.down) : QString());
-}
-
-void MainWindow::OpenGoTo() {
-  GoToDialog dialog(*this, places_.go_to);
-  prompter_->RunDialog(dialog);
 }
 
 // --- Ruby Mode switch -------------------------------------------------------------------------
@@ -632,7 +514,7 @@ void MainWindow::SwitchRubyModeOn() {
   text_->setAcceptDrops(false);
   if (!table_shown_) ToggleRubyTable();
   ApplyReadingRoom();
-  if (find_dialog_) find_dialog_->Refresh();
+  search_->Refresh();
 }
 
 void MainWindow::SwitchRubyModeOff() {
@@ -644,7 +526,7 @@ void MainWindow::SwitchRubyModeOff() {
   text_->document()->setUndoRedoEnabled(true);
   if (table_shown_) ToggleRubyTable();
   EndVerify();  // the pane belongs to Ruby Mode
-  if (find_dialog_) find_dialog_->Refresh();
+  search_->Refresh();
 }
 
 // --- the Verify pane --------------------------------------------------------------------------
@@ -724,130 +606,70 @@ void MainWindow::ToggleReadings() {
   ApplyReadingRoom();
 }
 
-void MainWindow::ApplyReadingRoom() {
-  // Readings exist only in Ruby Mode, where the text's undo is off, so the room is given and
-  // taken there only: outside Ruby Mode the window is left exactly as it is without readings.
-  const int room =
-      ruby_mode_ && readings_shown_ ? ReadingOverlay::RoomAbove(text_->font()) : 0;
-  // The Verify pane's lines keep level with the text window's, so that the two scroll
-  // together line by line.
-  if (verify_) verify_->SetRoom(room);
-  if (room == reading_room_ && room == 0) return;
-  reading_room_ = room;
-  const bool replacing = replacing_text_;
-  replacing_text_ = true;
-  ReadingOverlay::SetRoom(*text_->document(), room);
-  replacing_text_ = replacing;
-}
+void MainWindow::ApplyReadingRoom() { room_->Apply(ruby_mode_ && readings_shown_, verify_); }
 
-// --- the user's readings ---------------------------------------------------------------------
-
-namespace {
-
-// Where the learning switch is kept between sessions.
-const QString kLearningKey = QStringLiteral("UserReadings/Learn");
-
-}  // namespace
-
-void MainWindow::OpenUserReadings(const std::string& path) {
-  const UserReadingsStatus status = user_readings_.Open(path);
-  user_readings_.set_learning(OpenAppSettings()->value(kLearningKey, true).toBool());
-  if (!status.ok()) {
-    prompter_->Ask(this, QString::fromStdString(status.message), Prompter::Buttons::Ok,
-                   Prompter::Icon::Warning);
-  }
-}
-
-void MainWindow::OpenUserReadingsDialog() {
-  UserReadingsDialog dialog(user_readings_, this);
-  connect(&dialog, &UserReadingsDialog::learningChanged, this,
-          [](bool on) { OpenAppSettings()->setValue(kLearningKey, on); });
-  prompter_->RunDialog(dialog);
-}
+void MainWindow::OpenUserReadings(const std::string& path) { user_readings_->Open(path); }
+UserReadings& MainWindow::user_readings() { return user_readings_->readings(); }
 
 // --- what is remembered between runs ----------------------------------------------------------
+
+WindowState MainWindow::CurrentState() const {
+  WindowState state;
+  state.auto_hint = options_.auto_hint;
+  state.multiple_select = options_.multiple_select;
+  state.ctrl_lock = options_.ctrl_lock;
+  state.readings_shown = readings_shown_;
+  state.status_bar = status_ != nullptr;
+  state.auto_detect = files_->auto_detect();
+  state.scope = static_cast<int>(options_.notation_scope);
+  state.mode = static_cast<int>(options_.notation_mode);
+  state.code_page = document_.remembered_code_page();
+  state.last_folder = files_->last_folder();
+  return state;
+}
 
 void MainWindow::RestoreSettings() {
   settings_used_ = true;
   const std::unique_ptr<QSettings> settings = OpenAppSettings();
-  const QByteArray geometry = settings->value(QStringLiteral("window/geometry")).toByteArray();
-  if (!geometry.isEmpty()) restoreGeometry(geometry);
-  const auto flag = [&settings](const char* key, bool current) {
-    return settings->value(QLatin1String(key), current).toBool();
-  };
+  WindowState state = CurrentState();
+  LoadWindowState(*settings, state);
+  if (!state.geometry.isEmpty()) restoreGeometry(state.geometry);
   // A switch read back goes through its command, so that its menu item shows it.
   const auto set = [this](Command command, bool& option, bool wanted) {
     if (option != wanted) Toggle(command, option);
   };
-  set(Command::AutoHint, options_.auto_hint, flag("switches/autoHint", options_.auto_hint));
-  set(Command::MultipleSelect, options_.multiple_select,
-      flag("switches/multipleSelect", options_.multiple_select));
-  set(Command::CtrlLock, options_.ctrl_lock, flag("switches/ctrlLock", options_.ctrl_lock));
-  if (flag("switches/readingsAboveText", readings_shown_) != readings_shown_) ToggleReadings();
-  if (flag("switches/statusBar", status_ != nullptr) != (status_ != nullptr)) ToggleStatusBar();
-  if (flag("switches/autoDetect", files_->auto_detect()) != files_->auto_detect()) {
-    Carry(Command::AutoDetect);
+  set(Command::AutoHint, options_.auto_hint, state.auto_hint);
+  set(Command::MultipleSelect, options_.multiple_select, state.multiple_select);
+  set(Command::CtrlLock, options_.ctrl_lock, state.ctrl_lock);
+  if (state.readings_shown != readings_shown_) ToggleReadings();
+  if (state.status_bar != (status_ != nullptr)) ToggleStatusBar();
+  if (state.auto_detect != files_->auto_detect()) Carry(Command::AutoDetect);
+  if (state.scope == static_cast<int>(NotationScope::Selected)) Carry(Command::ScopeSelected);
+  if (state.mode == static_cast<int>(NotationMode::SemiAuto)) Carry(Command::ModeSemiAuto);
+  if (state.mode == static_cast<int>(NotationMode::Manual)) Carry(Command::ModeManual);
+  if (state.code_page != 0 && common::IsCodePageAvailable(state.code_page)) {
+    document_.set_remembered_code_page(state.code_page);
   }
-  const int scope = settings->value(QStringLiteral("switches/scope"), -1).toInt();
-  if (scope == static_cast<int>(NotationScope::Selected)) Carry(Command::ScopeSelected);
-  const int mode = settings->value(QStringLiteral("switches/mode"), -1).toInt();
-  if (mode == static_cast<int>(NotationMode::SemiAuto)) Carry(Command::ModeSemiAuto);
-  if (mode == static_cast<int>(NotationMode::Manual)) Carry(Command::ModeManual);
-  const uint code_page = settings->value(QStringLiteral("codePage"), 0).toUInt();
-  if (code_page != 0 && common::IsCodePageAvailable(code_page)) {
-    document_.set_remembered_code_page(code_page);
-  }
-  files_->set_last_folder(settings->value(QStringLiteral("lastFolder")).toString());
+  files_->set_last_folder(state.last_folder);
   LoadExportSettings(*settings, export_settings_);
-  recent_.Load(*settings);
+  recent_->files().Load(*settings);
 }
 
 void MainWindow::SaveSettings() {
   if (!settings_used_) return;
   const std::unique_ptr<QSettings> settings = OpenAppSettings();
-  settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
-  settings->setValue(QStringLiteral("switches/autoHint"), options_.auto_hint);
-  settings->setValue(QStringLiteral("switches/multipleSelect"), options_.multiple_select);
-  settings->setValue(QStringLiteral("switches/ctrlLock"), options_.ctrl_lock);
-  settings->setValue(QStringLiteral("switches/readingsAboveText"), readings_shown_);
-  settings->setValue(QStringLiteral("switches/statusBar"), status_ != nullptr);
-  settings->setValue(QStringLiteral("switches/autoDetect"), files_->auto_detect());
-  settings->setValue(QStringLiteral("switches/scope"), static_cast<int>(options_.notation_scope));
-  settings->setValue(QStringLiteral("switches/mode"), static_cast<int>(options_.notation_mode));
-  if (document_.remembered_code_page() != 0) {
-    settings->setValue(QStringLiteral("codePage"), document_.remembered_code_page());
-  }
-  settings->setValue(QStringLiteral("lastFolder"), files_->last_folder());
+  WindowState state = CurrentState();
+  state.geometry = saveGeometry();
+  SaveWindowState(*settings, state);
   SaveExportSettings(*settings, export_settings_);
-  recent_.Save(*settings);
+  recent_->files().Save(*settings);
   settings->sync();
 }
 
-void MainWindow::FillRecentMenu() {
-  recent_menu_->clear();
-  if (recent_.paths().isEmpty()) {
-    recent_menu_->addAction(QStringLiteral("(none)"))->setEnabled(false);
-    return;
-  }
-  int number = 1;
-  for (const QString& path : recent_.paths()) {
-    QAction* item = recent_menu_->addAction(
-        QStringLiteral("&%1 %2").arg(number++).arg(QDir::toNativeSeparators(path)));
-    item->setData(path);
-    connect(item, &QAction::triggered, this, [this, path] { OpenRecent(path); });
-  }
-}
-
-void MainWindow::OpenRecent(const QString& path) {
-  if (!QFileInfo(path).isFile()) {
-    recent_.Remove(path);
-    prompter_->Ask(this,
-                   QStringLiteral("%1\nThis file no longer exists; it is taken off Recent Files.")
-                       .arg(QDir::toNativeSeparators(path)),
-                   Prompter::Buttons::Ok, Prompter::Icon::Warning);
-    return;
-  }
-  if (OpenPath(path)) recent_.Add(path);
-}
+const FindOptions& MainWindow::find_options() const { return search_->options(); }
+FindDialog* MainWindow::find_dialog() const { return search_->dialog(); }
+const RecentFiles& MainWindow::recent_files() const { return recent_->files(); }
+QMenu* MainWindow::recent_menu() const { return recent_->menu(); }
+void MainWindow::OpenRecent(const QString& path) { recent_->Open(path); }
 
 }  // namespace orvi

@@ -4,7 +4,6 @@
 // the text window, the Ruby Table, the Verify pane and the status bar around the document.
 
 #include <QMainWindow>
-#include <QPointer>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,17 +11,16 @@
 
 #include "common/codepages.h"
 #include "common/tag_type.h"
+#include "editor/app/app_settings.h"
+#include "editor/app/client_area.h"
 #include "editor/app/commands.h"
 #include "editor/app/dialog_places.h"
 #include "editor/app/find_dialog.h"
-#include "editor/app/layout.h"
 #include "editor/app/prompter.h"
-#include "editor/app/recent_files.h"
 #include "editor/app/ruby_mode_controller.h"
 #include "editor/app/window_host.h"
 #include "editor/core/document.h"
 #include "editor/core/export_options.h"
-#include "editor/core/user_readings.h"
 
 class QAction;
 class QMenu;
@@ -32,11 +30,16 @@ namespace orvi {
 class AnnotationMarks;
 class CandidateProvider;
 class ExternalEditor;
-class ReadingLearner;
 class FileCommands;
+class RecentFiles;
+class RecentFilesMenu;
+class ReadingRoom;
 class RubyTable;
+class SearchCommands;
 class StatusBar;
 class TextWindow;
+class UserReadings;
+class UserReadingsCommands;
 class VerifyPane;
 
 // Registers the editor's pictures (icon, About banner); safe to call more than once.
@@ -81,7 +84,7 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   // switch as the user left it; a file that cannot be read is reported, kept as it is, and
   // learning stays off until the program starts again.
   void OpenUserReadings(const std::string& path);
-  UserReadings& user_readings() { return user_readings_; }
+  UserReadings& user_readings();
   bool WriteDocument(const QString& path);
   // Save writes the text with its readings in brackets (the user chose so for this document).
   bool saves_readings() const {
@@ -108,12 +111,11 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   int current_line() const override { return current_line_; }
   const QFont& text_font() const { return text_font_; }
   const QFont& dialog_font() const override { return dialog_font_; }
-  const Layout& layout() const { return layout_; }
   const DialogPlaces& places() const { return places_; }
   Prompter* prompter() const override { return prompter_; }
-  const FindOptions& find_options() const { return find_options_; }
+  const FindOptions& find_options() const;
   // The Advanced Find dialog while it is open.
-  FindDialog* find_dialog() const { return find_dialog_; }
+  FindDialog* find_dialog() const;
   VerifyPane* verify_pane() const override { return verify_; }
   bool verify_shown() const { return verify_ != nullptr; }
   // The annotations changed since the work last left through the Export dialog.
@@ -129,8 +131,8 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   // window neither reads nor writes the settings.
   void RestoreSettings();
   void SaveSettings();
-  const RecentFiles& recent_files() const { return recent_; }
-  QMenu* recent_menu() const { return recent_menu_; }
+  const RecentFiles& recent_files() const;
+  QMenu* recent_menu() const;
   // Opens one entry of Recent Files; a file that is gone is said so and leaves the list.
   void OpenRecent(const QString& path);
   // The Export dialog's settings, kept for the whole run and between runs.
@@ -138,7 +140,6 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
 
   // Applies the layout rule to the client area's present size.
   void ApplyLayout();
-  void PaintDivider(QPainter& painter) const;
 
   bool ConfirmClear();
   // Ruby Mode on and off with every menu state; the commands that replace the text use them.
@@ -183,12 +184,8 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   void Exit();
   void ShowVersionHistory();
   void OpenExportDialog();
-  void OpenFindDialog();
-  void FindNext();
-  void OpenGoTo();
   void OpenVerify();
   void EndVerify();
-  void OpenUserReadingsDialog();
   void ShowMainMenus(bool shown);
   void OnContentsChange(int position, int removed, int added);
 
@@ -198,8 +195,8 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   // The title: the file's name and a mark while modified, beside the program's caption. A
   // file newly opened or saved goes first in Recent Files.
   void RefreshTitle();
-  void FillRecentMenu();
-  void KeepFirstReadingsInView();
+  // The switches and choices to remember, as they stand.
+  WindowState CurrentState() const;
   // Readings above the text: the room above the lines while they can show (in Ruby Mode).
   void ToggleReadings();
   void ApplyReadingRoom();
@@ -210,34 +207,29 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   Prompter* prompter_;
   CandidateProvider* candidates_;
   Document document_;
-  QWidget* client_ = nullptr;
+  ClientArea* client_ = nullptr;
   TextWindow* text_ = nullptr;
+  ReadingRoom* room_ = nullptr;
   RubyTable* table_ = nullptr;
   StatusBar* status_ = nullptr;
   QMenu* text_menu_ = nullptr;
   QMenu* list_menu_ = nullptr;
   QMenu* verification_menu_ = nullptr;
-  QMenu* recent_menu_ = nullptr;
-  RecentFiles recent_;
+  RecentFilesMenu* recent_ = nullptr;
   bool settings_used_ = false;
   std::u16string titled_path_;
   std::map<Command, QAction*> actions_;
-  Layout layout_;
-  int status_height_ = 0;
 
   bool ruby_mode_ = false;
   bool table_shown_ = false;
   bool always_on_top_ = false;
   bool readings_shown_ = true;
-  int reading_room_ = 0;         // the room given above the lines now
   bool replacing_text_ = false;  // the editor itself is replacing the text
   bool exiting_ = false;
   int current_line_ = 0;
 
   RubyModeOptions options_;
   ExportSettings export_settings_;
-  FindOptions find_options_;
-  QPointer<FindDialog> find_dialog_;
   VerifyPane* verify_ = nullptr;
 
   QFont font_description_;
@@ -251,9 +243,9 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   std::unique_ptr<RubyModeController> controller_;
   std::unique_ptr<FileCommands> files_;
   std::unique_ptr<ExternalEditor> external_editor_;
+  std::unique_ptr<SearchCommands> search_;
   // The readings the user sets by hand, learned into the list for every document.
-  UserReadings user_readings_;
-  std::unique_ptr<ReadingLearner> learner_;
+  std::unique_ptr<UserReadingsCommands> user_readings_;
 };
 
 }  // namespace orvi

@@ -5,6 +5,10 @@
 
 namespace orvi {
 
+namespace {
+const char kSearchHint[] = "To experience powerful search, click Adv Find in the Search menu.";
+}  // namespace
+
 StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
   for (QLabel*& part : parts_) {
     part = new QLabel(this);
@@ -30,6 +34,10 @@ void StatusBar::SetEdges(const int edges[3]) {
 void StatusBar::SetText(int part, const QString& text) {
   texts_[part] = text;
   Fit(part);
+}
+
+void StatusBar::ShowHint(const QString& hint) {
+  SetText(0, hint.isEmpty() ? QString::fromUtf8(kSearchHint) : hint);
 }
 
 QString StatusBar::Text(int part) const { return texts_[part]; }

@@ -18,6 +18,8 @@ class StatusBar : public QFrame {
   int Height() const;
   void SetEdges(const int edges[3]);
   void SetText(int part, const QString& text);
+  // The left part: `hint`, or the search hint when it is empty.
+  void ShowHint(const QString& hint);
   // The whole text of a part, also where the part shows it shortened.
   QString Text(int part) const;
 
