@@ -80,20 +80,19 @@ void Document::MakeCurrent(RubyEntry* entry) {
 }
 
 std::vector<RubyChange> Document::Undo(std::optional<std::u16string>* text) {
-  quiet_ = true;
-  std::vector<RubyChange> made = history_.Undo(text);
-  quiet_ = false;
-  if (!made.empty() && !(text && *text)) {
-    annotations_unexported_ = true;
-    Tell([&](DocumentObserver& o) { o.ChangesReplayed(made); });
-  }
-  return made;
+  return Replay(false, text);
 }
 
 std::vector<RubyChange> Document::Redo(std::optional<std::u16string>* text) {
+  return Replay(true, text);
+}
+
+std::vector<RubyChange> Document::Replay(bool redo, std::optional<std::u16string>* text) {
   quiet_ = true;
-  std::vector<RubyChange> made = history_.Redo(text);
+  std::vector<RubyChange> made = redo ? history_.Redo(text) : history_.Undo(text);
   quiet_ = false;
+  // A step that handed back a whole text is shown afresh by its caller, not replayed entry by
+  // entry.
   if (!made.empty() && !(text && *text)) {
     annotations_unexported_ = true;
     Tell([&](DocumentObserver& o) { o.ChangesReplayed(made); });

@@ -128,6 +128,7 @@ class Document : private RubyListObserver {
   void ForgetSaveChoices();
 
  private:
+  std::vector<RubyChange> Replay(bool redo, std::optional<std::u16string>* text);
   // RubyListObserver
   void OnEntryInserted(const RubyEntry& entry) override;
   void OnCountsChanged(int filled, int total) override;
