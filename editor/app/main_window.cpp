@@ -436,6 +436,9 @@ QString MainWindow::document_path() const { return ToQString(document_.path()); 
 std::optional<common::MarkupDialect> MainWindow::tag_type() const { return files_->tag_type(); }
 bool MainWindow::OpenPath(const QString& path) {
   const bool opened = files_->OpenPath(path);
+  // Opened by any route (the command line, Recent Files, a drop), the file's folder is where
+  // the next Open and Save As start, as after the Open dialog.
+  if (opened) files_->set_last_folder(QFileInfo(path).absolutePath());
   RefreshTitle();
   return opened;
 }

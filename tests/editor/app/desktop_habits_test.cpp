@@ -1,5 +1,6 @@
 // The habits of a desktop editor: the title, what is remembered between runs, Recent Files,
 // Undo and Redo of typing, the keys every editor has, and the name Save As proposes.
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -175,6 +176,26 @@ class DesktopHabitsTest : public MainWindowFixture<> {
     QCOMPARE(text()->toPlainText(), QStringLiteral("一"));
     Restart();
     QCOMPARE(window_->recent_files().paths(), (QStringList{a, c}));
+  }
+
+  // A file opened from the command line, Recent Files or a drop sets the folder that the next
+  // Open and Save As start in, as the Open dialog does.
+  void EveryOpenSetsTheLastFolder() {
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("sub")));
+    const QString path = WriteLyric(QStringLiteral("sub/a.txt"), QStringLiteral("一"));
+    window_->OpenFromArguments({QStringLiteral("orvi"), path});
+    QCOMPARE(window_->document_path(), path);
+    prompter_->files = {QString()};
+    window_->Dispatch(Command::Open);
+    QCOMPARE(prompter_->file_requests.back().folder, dir_.filePath(QStringLiteral("sub")));
+    // A file that cannot be opened is said so and leaves the folder as it was.
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("other")));
+    prompter_->answers = {Prompter::Answer::Ok};
+    QVERIFY(!window_->OpenPath(dir_.filePath(QStringLiteral("other/missing.txt"))));
+    QCOMPARE(prompter_->questions.size(), 1);
+    prompter_->files = {QString()};
+    window_->Dispatch(Command::Open);
+    QCOMPARE(prompter_->file_requests.back().folder, dir_.filePath(QStringLiteral("sub")));
   }
 
   void RecentFilesKeepsEightWithoutRepeats() {
