@@ -419,6 +419,17 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   thread_local std::vector<Match> matches;
   thread_local std::vector<std::uint32_t> first_match;
   FindSurfaces(lattice, line, matches, first_match);
+  // The character class of each position and how long the run of that class is from there,
+  // found once from the line's end: the unknown words of a position need its run, and finding
+  // it afresh at every position of a long run would go over that run again and again.
+  thread_local std::vector<WordLattice::Class> classes;
+  thread_local std::vector<std::int32_t> class_run;
+  classes.resize(line.size());
+  class_run.resize(line.size());
+  for (std::size_t k = line.size(); k-- > 0;) {
+    classes[k] = ClassOf(line[k]);
+    class_run[k] = k + 1 < line.size() && classes[k + 1] == classes[k] ? class_run[k + 1] + 1 : 1;
+  }
   for (std::int32_t i = 0; i < n; ++i) {
     if (last_ending[static_cast<std::size_t>(i)] < 0) continue;
     const std::span<const Match> here(matches.data() + first_match[static_cast<std::size_t>(i)],
@@ -461,13 +472,12 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
         found = true;
       }
     }
-    const WordLattice::Class c = ClassOf(line[static_cast<std::size_t>(i)]);
+    const WordLattice::Class c = classes[static_cast<std::size_t>(i)];
     const ClassRule& rule = kRules[c];
     if (found && !rule.invoke) continue;
     const auto& entries = lattice.unknown[c].empty() ? lattice.unknown[WordLattice::kDefault]
                                                      : lattice.unknown[c];
-    std::int32_t run = 1;
-    while (i + run < n && ClassOf(line[static_cast<std::size_t>(i + run)]) == c) ++run;
+    const std::int32_t run = class_run[static_cast<std::size_t>(i)];
     std::int32_t lengths[4];
     int count = 0;
     if (rule.group) lengths[count++] = run;
