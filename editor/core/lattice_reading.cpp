@@ -264,10 +264,14 @@ void ReadIterationMarks(const ReadingDictionary& dictionary, std::u16string_view
 
 // A surface found in the line: the trie node of line[start, end), whose words are those with
 // exactly that text as their surface.
+// Its words are noted as the walk reads them from the node, so that adding them does not read
+// the node again, long after the walk left it.
 struct Match {
   std::int32_t start = 0;
   std::int32_t end = 0;
   std::uint32_t node = 0;
+  std::uint32_t words = 0;  // the node's words: [words, words + word_count)
+  std::uint32_t word_count = 0;
 };
 
 // How many positions of a line have their trie walks interleaved.
@@ -313,7 +317,7 @@ void FindSurfaces(const WordLattice& lattice, std::u16string_view line,
       if (!w.child_next) {
         if (t.word_count != 0) {
           __builtin_prefetch(lattice.tokens.data() + t.words);
-          found.push_back({w.start, w.k + 1, w.node});
+          found.push_back({w.start, w.k + 1, w.node, t.words, t.word_count});
         }
         if (w.k + 1 == n || t.child_count == 0) {
           ended = true;
@@ -387,33 +391,45 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   thread_local std::vector<std::int64_t> entering_total;
   thread_local std::vector<std::uint16_t> entering_right;
   thread_local std::vector<std::int32_t> entering_node;
+  thread_local std::vector<std::uint16_t> lefts;
+  // The best way into a word with left id `left` from the nodes entering the position.
+  auto best_into = [&](std::uint16_t left, BestEntry& entry) {
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    std::int32_t previous = -1;
+    const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
+    const std::size_t count = entering_right.size();
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::int64_t total = entering_total[j] + costs[entering_right[j]];
+      if (total <= best) {  // on a tie the node that ended there first
+        best = total;
+        previous = static_cast<std::int32_t>(j);
+      }
+    }
+    if (previous >= 0) previous = entering_node[static_cast<std::size_t>(previous)];
+    entry = {stamp, previous, best};
+  };
   auto add = [&](std::int32_t start, std::int32_t end, std::uint16_t left, std::uint16_t right,
                  std::int32_t cost, std::int32_t word, char16_t reading_end,
                  std::uint32_t trie_node) {
     BestEntry& entry = seen[left];
-    if (entry.stamp != stamp) {
-      std::int64_t best = std::numeric_limits<std::int64_t>::max();
-      std::int32_t previous = -1;
-      const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
-      const std::size_t count = entering_right.size();
-      for (std::size_t j = 0; j < count; ++j) {
-        const std::int64_t total = entering_total[j] + costs[entering_right[j]];
-        if (total <= best) {  // on a tie the node that ended there first
-          best = total;
-          previous = static_cast<std::int32_t>(j);
-        }
-      }
-      if (previous >= 0) previous = entering_node[static_cast<std::size_t>(previous)];
-      entry = {stamp, previous, best};
-    }
-    Node node{entry.best + cost, start, end, entry.previous, word,
-              last_ending[static_cast<std::size_t>(end)], right, 0};
+    if (entry.stamp != stamp) best_into(left, entry);
+    // Written in place, field by field: a node put together on the stack and copied would be
+    // read back as wider words than it was written in, which the processor cannot forward.
+    const auto at = static_cast<std::int32_t>(nodes.size());
+    Node& node = nodes.emplace_back();
+    node.total = entry.best + cost;
+    node.start = start;
+    node.end = end;
+    node.previous = entry.previous;
+    node.word = word;
+    node.next_ending = last_ending[static_cast<std::size_t>(end)];
+    node.right = right;
+    node.tail = 0;
     if (reading_end != 0 && end < n && reading_end == line[static_cast<std::size_t>(end)]) {
       // Does a word start with this one's surface followed by `reading_end`?
       if (lattice.Child(trie_node, reading_end) != 0) node.tail = reading_end;
     }
-    last_ending[static_cast<std::size_t>(end)] = static_cast<std::int32_t>(nodes.size());
-    nodes.push_back(node);
+    last_ending[static_cast<std::size_t>(end)] = at;
   };
 
   thread_local std::vector<Match> matches;
@@ -450,22 +466,24 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
       entering_node.push_back(k);
     }
     bool found = false;
-    // Fetch ahead what the words' predecessor searches read, so that their cache misses
-    // overlap instead of following one another: each left id's slot and the first costs of its
-    // column of the matrix.
+    // The left ids of the words starting here, each once (most words share theirs with
+    // others). Their columns of the matrix are fetched ahead for all of them first, and only
+    // then searched, so that those cache misses overlap instead of following one another.
+    lefts.clear();
     const std::size_t entering = std::min<std::size_t>(entering_right.size(), kPrefetchedCosts);
     for (const Match& m : here) {
-      const WordLattice::TrieNode& t = lattice.trie[m.node];
-      for (std::uint32_t w = t.words; w < t.words + t.word_count; ++w) {
+      for (std::uint32_t w = m.words; w < m.words + m.word_count; ++w) {
         const std::uint16_t left = lattice.tokens[w].left;
-        __builtin_prefetch(seen.data() + left);
+        if (seen[left].stamp == stamp) continue;
+        seen[left].stamp = stamp;  // listed; searched below before any word reads it
+        lefts.push_back(left);
         const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
         for (std::size_t j = 0; j < entering; ++j) __builtin_prefetch(costs + entering_right[j]);
       }
     }
+    for (const std::uint16_t left : lefts) best_into(left, seen[left]);
     for (const Match& m : here) {
-      const WordLattice::TrieNode& t = lattice.trie[m.node];
-      for (std::uint32_t w = t.words; w < t.words + t.word_count; ++w) {
+      for (std::uint32_t w = m.words; w < m.words + m.word_count; ++w) {
         const WordLattice::Token& token = lattice.tokens[w];
         add(i, m.end, token.left, token.right, token.cost, static_cast<std::int32_t>(w),
             token.reading_end, m.node);
