@@ -99,10 +99,6 @@ struct BestEntry {
 // then most likely the kanji's okurigana, read twice (冠 かんむり + り, 顕 あらわ + わした).
 constexpr std::int64_t kDoubledKanaCost = 3000;
 
-// How many of the nodes entering a position have their connection costs fetched ahead for each
-// word starting there.
-constexpr std::size_t kPrefetchedCosts = 8;
-
 // Appends the pieces of a word of the path: the kanji runs of its surface with the readings of
 // the word, one per run.
 void AddWordPieces(const WordLattice& lattice, const WordLattice::Word& word, std::int32_t start,
@@ -391,8 +387,9 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   thread_local std::vector<std::int64_t> entering_total;
   thread_local std::vector<std::uint16_t> entering_right;
   thread_local std::vector<std::int32_t> entering_node;
-  thread_local std::vector<std::uint16_t> lefts;
-  // The best way into a word with left id `left` from the nodes entering the position.
+  // The best way into a word with left id `left` from the nodes entering the position. Its
+  // costs are not fetched ahead: the columns the lines read mostly stay in the caches, and
+  // going over the words once more to fetch them cost more time than it saved.
   auto best_into = [&](std::uint16_t left, BestEntry& entry) {
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     std::int32_t previous = -1;
@@ -466,22 +463,6 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
       entering_node.push_back(k);
     }
     bool found = false;
-    // The left ids of the words starting here, each once (most words share theirs with
-    // others). Their columns of the matrix are fetched ahead for all of them first, and only
-    // then searched, so that those cache misses overlap instead of following one another.
-    lefts.clear();
-    const std::size_t entering = std::min<std::size_t>(entering_right.size(), kPrefetchedCosts);
-    for (const Match& m : here) {
-      for (std::uint32_t w = m.words; w < m.words + m.word_count; ++w) {
-        const std::uint16_t left = lattice.tokens[w].left;
-        if (seen[left].stamp == stamp) continue;
-        seen[left].stamp = stamp;  // listed; searched below before any word reads it
-        lefts.push_back(left);
-        const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
-        for (std::size_t j = 0; j < entering; ++j) __builtin_prefetch(costs + entering_right[j]);
-      }
-    }
-    for (const std::uint16_t left : lefts) best_into(left, seen[left]);
     for (const Match& m : here) {
       for (std::uint32_t w = m.words; w < m.words + m.word_count; ++w) {
         const WordLattice::Token& token = lattice.tokens[w];
