@@ -501,7 +501,8 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
       last = k;
     }
   }
-  std::vector<std::int32_t> path;
+  thread_local std::vector<std::int32_t> path;
+  path.clear();
   for (std::int32_t k = last; k > 0; k = nodes[static_cast<std::size_t>(k)].previous) path.push_back(k);
   std::reverse(path.begin(), path.end());
   // The path's words are read off below, each from its record and the pool: fetch the records,
@@ -517,6 +518,8 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     __builtin_prefetch(lattice.pool.data() + w.surface);
     __builtin_prefetch(lattice.pool.data() + w.readings);
   }
+  // Most words give one piece: room for them is made at once, not by growing.
+  pieces.reserve(path.size() + path.size() / 2);
   for (const std::int32_t k : path) {
     const Node& node = nodes[static_cast<std::size_t>(k)];
     if (node.word >= 0) {
