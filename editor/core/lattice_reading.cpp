@@ -439,8 +439,15 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   thread_local std::vector<std::int32_t> class_run;
   classes.resize(line.size());
   class_run.resize(line.size());
+  // Every UTF-16 unit's class, worked out once: the lines' characters are looked up, not
+  // tested against every range.
+  static const std::vector<WordLattice::Class> class_of = [] {
+    std::vector<WordLattice::Class> table(0x10000);
+    for (std::size_t c = 0; c < table.size(); ++c) table[c] = ClassOf(static_cast<char16_t>(c));
+    return table;
+  }();
   for (std::size_t k = line.size(); k-- > 0;) {
-    classes[k] = ClassOf(line[k]);
+    classes[k] = class_of[line[k]];
     class_run[k] = k + 1 < line.size() && classes[k + 1] == classes[k] ? class_run[k + 1] + 1 : 1;
   }
   for (std::int32_t i = 0; i < n; ++i) {
