@@ -1,6 +1,7 @@
 #include "editor/core/lattice_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -17,12 +18,18 @@ bool IsRunChar(char16_t c) {
          (c >= 0xF900 && c <= 0xFAFF) || c == u'々' || c == u'〆' || c == u'ヶ' || c == u'ヵ';
 }
 
-bool IsNumeralDigit(char16_t c) {
-  return std::u16string_view(u"一二三四五六七八九十百千万億兆").find(c) != std::u16string_view::npos;
+constexpr bool IsNumeralDigit(char16_t c) {
+  switch (c) {
+    case u'一': case u'二': case u'三': case u'四': case u'五': case u'六': case u'七': case u'八':
+    case u'九': case u'十': case u'百': case u'千': case u'万': case u'億': case u'兆':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The character class of c, as the unknown words are grouped by.
-WordLattice::Class ClassOf(char16_t c) {
+constexpr WordLattice::Class ClassOf(char16_t c) {
   using C = WordLattice::Class;
   if (c == 0x20 || c == 0x09 || c == 0x0B || c == 0x0A || c == 0xD0 || c == 0x3000) return C::kSpace;
   if (c < 0x80) {
@@ -55,6 +62,14 @@ WordLattice::Class ClassOf(char16_t c) {
   if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F)) return C::kSymbol;
   return C::kDefault;
 }
+
+// Every UTF-16 unit's class, worked out when the program is compiled: the lines' characters
+// are looked up, not tested against every range.
+constexpr std::array<WordLattice::Class, 0x10000> kClassOf = [] {
+  std::array<WordLattice::Class, 0x10000> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = ClassOf(static_cast<char16_t>(c));
+  return table;
+}();
 
 struct ClassRule {
   const char16_t* name;
@@ -439,15 +454,8 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   thread_local std::vector<std::int32_t> class_run;
   classes.resize(line.size());
   class_run.resize(line.size());
-  // Every UTF-16 unit's class, worked out once: the lines' characters are looked up, not
-  // tested against every range.
-  static const std::vector<WordLattice::Class> class_of = [] {
-    std::vector<WordLattice::Class> table(0x10000);
-    for (std::size_t c = 0; c < table.size(); ++c) table[c] = ClassOf(static_cast<char16_t>(c));
-    return table;
-  }();
   for (std::size_t k = line.size(); k-- > 0;) {
-    classes[k] = class_of[line[k]];
+    classes[k] = kClassOf[line[k]];
     class_run[k] = k + 1 < line.size() && classes[k + 1] == classes[k] ? class_run[k + 1] + 1 : 1;
   }
   for (std::int32_t i = 0; i < n; ++i) {
