@@ -298,11 +298,13 @@ void FindSurfaces(const WordLattice& lattice, std::u16string_view line,
   const auto n = static_cast<std::int32_t>(line.size());
   thread_local std::vector<Match> found;
   found.clear();
+  // The walks go in rounds of two steps, each step taken by all of them in turn: read the
+  // node, then find its child; so every walk of a step does the same work, and its branches
+  // are foreseeable.
   struct Walk {
     std::int32_t start;
     std::int32_t k;       // the node's prefix is line[start, k]
-    std::uint32_t node;   // 0 once the walk has ended
-    bool child_next;      // the node is read: find its child for line[k + 1] next
+    std::uint32_t node;
   };
   Walk walks[kWalks];
   int active = 0;
@@ -314,50 +316,44 @@ void FindSurfaces(const WordLattice& lattice, std::u16string_view line,
       const std::uint32_t node = lattice.trie_root[line[static_cast<std::size_t>(s)]];
       if (node == 0) continue;
       __builtin_prefetch(lattice.trie.data() + node);
-      w = {s, s, node, false};
+      w = {s, s, node};
       return true;
     }
     return false;
   };
   while (active < kWalks && begin(walks[active])) ++active;
   while (active > 0) {
-    for (int a = 0; a < active;) {
-      Walk& w = walks[a];
+    // Read each walk's node: note its words, and fetch what the search for its child reads.
+    int kept = 0;
+    for (int a = 0; a < active; ++a) {
+      const Walk w = walks[a];
       const WordLattice::TrieNode& t = lattice.trie[w.node];
-      bool ended = false;
-      if (!w.child_next) {
-        if (t.word_count != 0) {
-          __builtin_prefetch(lattice.tokens.data() + t.words);
-          found.push_back({w.start, w.k + 1, w.node, t.words, t.word_count});
-        }
-        if (w.k + 1 == n || t.child_count == 0) {
-          ended = true;
-        } else {
-          // Fetch what the search for the child reads, and come back to it on the next round.
-          const char16_t c = line[static_cast<std::size_t>(w.k) + 1];
-          if (t.child_count > WordLattice::kNarrowNode) {
-            __builtin_prefetch(lattice.trie_edges.data() + (WordLattice::EdgeSlot(w.node, c) & mask));
-          } else {
-            __builtin_prefetch(lattice.trie.data() + t.children);
-          }
-          w.child_next = true;
-        }
+      if (t.word_count != 0) {
+        __builtin_prefetch(lattice.tokens.data() + t.words);
+        found.push_back({w.start, w.k + 1, w.node, t.words, t.word_count});
+      }
+      if (w.k + 1 == n || t.child_count == 0) continue;
+      const char16_t c = line[static_cast<std::size_t>(w.k) + 1];
+      if (t.child_count > WordLattice::kNarrowNode) {
+        __builtin_prefetch(lattice.trie_edges.data() + (WordLattice::EdgeSlot(w.node, c) & mask));
       } else {
-        ++w.k;
-        w.node = lattice.Child(w.node, line[static_cast<std::size_t>(w.k)]);
-        if (w.node == 0) {
-          ended = true;
-        } else {
-          __builtin_prefetch(lattice.trie.data() + w.node);
-          w.child_next = false;
-        }
+        __builtin_prefetch(lattice.trie.data() + t.children);
       }
-      if (ended && !begin(w)) {
-        w = walks[--active];
-        continue;
-      }
-      ++a;
+      walks[kept++] = w;
     }
+    active = kept;
+    // Find each walk's child, and fetch it.
+    kept = 0;
+    for (int a = 0; a < active; ++a) {
+      Walk w = walks[a];
+      ++w.k;
+      w.node = lattice.Child(w.node, line[static_cast<std::size_t>(w.k)]);
+      if (w.node == 0) continue;
+      __builtin_prefetch(lattice.trie.data() + w.node);
+      walks[kept++] = w;
+    }
+    active = kept;
+    while (active < kWalks && begin(walks[active])) ++active;
   }
   // Group by start, keeping each walk's order (shorter first).
   first.assign(line.size() + 1, 0);

@@ -116,11 +116,13 @@ TEST_F(LatticeReading, WordsAreFoundAtEveryPositionOfALongLine) {
   for (const auto& e : east) words.push_back(u"東" + e + u"\t1\t1\t500");
   std::sort(words.begin(), words.end());
   Load(words);
-  // 23 characters: longer than the walks run at once, so that walks are started again.
-  EXPECT_EQ(Notated(u"京都と東北、南北の東西と東京、京都の南北と東海"),
+  // 19 positions where a surface starts (海 starts none): more than the walks run at once,
+  // so that walks are started again.
+  EXPECT_EQ(Notated(u"京都と東北、南北の東西と東京、京都の南北と東海の京都と南北"),
             (Strings{u"0-2 京都=きょうと", u"3-5 東北=とうほく", u"6-8 南北=なんぼく",
                      u"9-11 東西=とうざい", u"12-14 東京=とうきょう", u"15-17 京都=きょうと",
-                     u"18-20 南北=なんぼく", u"21-23 東海=とうかい"}));
+                     u"18-20 南北=なんぼく", u"21-23 東海=とうかい", u"24-26 京都=きょうと",
+                     u"27-29 南北=なんぼく"}));
   // A line shorter than the walks run at once, and one character.
   EXPECT_EQ(Notated(u"南北"), Strings{u"0-2 南北=なんぼく"});
   EXPECT_EQ(Notated(u"西"), Strings{u"0-1 西=にし"});
