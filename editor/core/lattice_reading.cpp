@@ -286,7 +286,7 @@ struct Match {
 };
 
 // How many positions of a line have their trie walks interleaved.
-constexpr int kWalks = 16;
+constexpr int kWalks = 32;
 
 // Finds the surfaces starting at every position of the line: `matches` gets them grouped by
 // start, shorter first, the group of position i being [first[i], first[i + 1]).
