@@ -1,6 +1,7 @@
 #include "editor/core/lattice_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -17,12 +18,18 @@ bool IsRunChar(char16_t c) {
          (c >= 0xF900 && c <= 0xFAFF) || c == u'々' || c == u'〆' || c == u'ヶ' || c == u'ヵ';
 }
 
-bool IsNumeralDigit(char16_t c) {
-  return std::u16string_view(u"一二三四五六七八九十百千万億兆").find(c) != std::u16string_view::npos;
+constexpr bool IsNumeralDigit(char16_t c) {
+  switch (c) {
+    case u'一': case u'二': case u'三': case u'四': case u'五': case u'六': case u'七': case u'八':
+    case u'九': case u'十': case u'百': case u'千': case u'万': case u'億': case u'兆':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The character class of c, as the unknown words are grouped by.
-WordLattice::Class ClassOf(char16_t c) {
+constexpr WordLattice::Class ClassOf(char16_t c) {
   using C = WordLattice::Class;
   if (c == 0x20 || c == 0x09 || c == 0x0B || c == 0x0A || c == 0xD0 || c == 0x3000) return C::kSpace;
   if (c < 0x80) {
@@ -55,6 +62,14 @@ WordLattice::Class ClassOf(char16_t c) {
   if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F)) return C::kSymbol;
   return C::kDefault;
 }
+
+// Every UTF-16 unit's class, worked out when the program is compiled: the lines' characters
+// are looked up, not tested against every range.
+constexpr std::array<WordLattice::Class, 0x10000> kClassOf = [] {
+  std::array<WordLattice::Class, 0x10000> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = ClassOf(static_cast<char16_t>(c));
+  return table;
+}();
 
 struct ClassRule {
   const char16_t* name;
@@ -98,10 +113,6 @@ struct BestEntry {
 // What a word costs more when it starts with the `tail` of the word before it: that kana is
 // then most likely the kanji's okurigana, read twice (冠 かんむり + り, 顕 あらわ + わした).
 constexpr std::int64_t kDoubledKanaCost = 3000;
-
-// How many of the nodes entering a position have their connection costs fetched ahead for each
-// word starting there.
-constexpr std::size_t kPrefetchedCosts = 8;
 
 // Appends the pieces of a word of the path: the kanji runs of its surface with the readings of
 // the word, one per run.
@@ -264,14 +275,18 @@ void ReadIterationMarks(const ReadingDictionary& dictionary, std::u16string_view
 
 // A surface found in the line: the trie node of line[start, end), whose words are those with
 // exactly that text as their surface.
+// Its words are noted as the walk reads them from the node, so that adding them does not read
+// the node again, long after the walk left it.
 struct Match {
   std::int32_t start = 0;
   std::int32_t end = 0;
   std::uint32_t node = 0;
+  std::uint32_t words = 0;  // the node's words: [words, words + word_count)
+  std::uint32_t word_count = 0;
 };
 
 // How many positions of a line have their trie walks interleaved.
-constexpr int kWalks = 8;
+constexpr int kWalks = 32;
 
 // Finds the surfaces starting at every position of the line: `matches` gets them grouped by
 // start, shorter first, the group of position i being [first[i], first[i + 1]).
@@ -283,11 +298,13 @@ void FindSurfaces(const WordLattice& lattice, std::u16string_view line,
   const auto n = static_cast<std::int32_t>(line.size());
   thread_local std::vector<Match> found;
   found.clear();
+  // The walks go in rounds of two steps, each step taken by all of them in turn: read the
+  // node, then find its child; so every walk of a step does the same work, and its branches
+  // are foreseeable.
   struct Walk {
     std::int32_t start;
     std::int32_t k;       // the node's prefix is line[start, k]
-    std::uint32_t node;   // 0 once the walk has ended
-    bool child_next;      // the node is read: find its child for line[k + 1] next
+    std::uint32_t node;
   };
   Walk walks[kWalks];
   int active = 0;
@@ -299,50 +316,44 @@ void FindSurfaces(const WordLattice& lattice, std::u16string_view line,
       const std::uint32_t node = lattice.trie_root[line[static_cast<std::size_t>(s)]];
       if (node == 0) continue;
       __builtin_prefetch(lattice.trie.data() + node);
-      w = {s, s, node, false};
+      w = {s, s, node};
       return true;
     }
     return false;
   };
   while (active < kWalks && begin(walks[active])) ++active;
   while (active > 0) {
-    for (int a = 0; a < active;) {
-      Walk& w = walks[a];
+    // Read each walk's node: note its words, and fetch what the search for its child reads.
+    int kept = 0;
+    for (int a = 0; a < active; ++a) {
+      const Walk w = walks[a];
       const WordLattice::TrieNode& t = lattice.trie[w.node];
-      bool ended = false;
-      if (!w.child_next) {
-        if (t.word_count != 0) {
-          __builtin_prefetch(lattice.tokens.data() + t.words);
-          found.push_back({w.start, w.k + 1, w.node});
-        }
-        if (w.k + 1 == n || t.child_count == 0) {
-          ended = true;
-        } else {
-          // Fetch what the search for the child reads, and come back to it on the next round.
-          const char16_t c = line[static_cast<std::size_t>(w.k) + 1];
-          if (t.child_count > WordLattice::kNarrowNode) {
-            __builtin_prefetch(lattice.trie_edges.data() + (WordLattice::EdgeSlot(w.node, c) & mask));
-          } else {
-            __builtin_prefetch(lattice.trie.data() + t.children);
-          }
-          w.child_next = true;
-        }
+      if (t.word_count != 0) {
+        __builtin_prefetch(lattice.tokens.data() + t.words);
+        found.push_back({w.start, w.k + 1, w.node, t.words, t.word_count});
+      }
+      if (w.k + 1 == n || t.child_count == 0) continue;
+      const char16_t c = line[static_cast<std::size_t>(w.k) + 1];
+      if (t.child_count > WordLattice::kNarrowNode) {
+        __builtin_prefetch(lattice.trie_edges.data() + (WordLattice::EdgeSlot(w.node, c) & mask));
       } else {
-        ++w.k;
-        w.node = lattice.Child(w.node, line[static_cast<std::size_t>(w.k)]);
-        if (w.node == 0) {
-          ended = true;
-        } else {
-          __builtin_prefetch(lattice.trie.data() + w.node);
-          w.child_next = false;
-        }
+        __builtin_prefetch(lattice.trie.data() + t.children);
       }
-      if (ended && !begin(w)) {
-        w = walks[--active];
-        continue;
-      }
-      ++a;
+      walks[kept++] = w;
     }
+    active = kept;
+    // Find each walk's child, and fetch it.
+    kept = 0;
+    for (int a = 0; a < active; ++a) {
+      Walk w = walks[a];
+      ++w.k;
+      w.node = lattice.Child(w.node, line[static_cast<std::size_t>(w.k)]);
+      if (w.node == 0) continue;
+      __builtin_prefetch(lattice.trie.data() + w.node);
+      walks[kept++] = w;
+    }
+    active = kept;
+    while (active < kWalks && begin(walks[active])) ++active;
   }
   // Group by start, keeping each walk's order (shorter first).
   first.assign(line.size() + 1, 0);
@@ -387,38 +398,62 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
   thread_local std::vector<std::int64_t> entering_total;
   thread_local std::vector<std::uint16_t> entering_right;
   thread_local std::vector<std::int32_t> entering_node;
+  // The best way into a word with left id `left` from the nodes entering the position. Its
+  // costs are not fetched ahead: the columns the lines read mostly stay in the caches, and
+  // going over the words once more to fetch them cost more time than it saved.
+  auto best_into = [&](std::uint16_t left, BestEntry& entry) {
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    std::int32_t previous = -1;
+    const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
+    const std::size_t count = entering_right.size();
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::int64_t total = entering_total[j] + costs[entering_right[j]];
+      if (total <= best) {  // on a tie the node that ended there first
+        best = total;
+        previous = static_cast<std::int32_t>(j);
+      }
+    }
+    if (previous >= 0) previous = entering_node[static_cast<std::size_t>(previous)];
+    entry = {stamp, previous, best};
+  };
   auto add = [&](std::int32_t start, std::int32_t end, std::uint16_t left, std::uint16_t right,
                  std::int32_t cost, std::int32_t word, char16_t reading_end,
                  std::uint32_t trie_node) {
     BestEntry& entry = seen[left];
-    if (entry.stamp != stamp) {
-      std::int64_t best = std::numeric_limits<std::int64_t>::max();
-      std::int32_t previous = -1;
-      const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
-      const std::size_t count = entering_right.size();
-      for (std::size_t j = 0; j < count; ++j) {
-        const std::int64_t total = entering_total[j] + costs[entering_right[j]];
-        if (total <= best) {  // on a tie the node that ended there first
-          best = total;
-          previous = static_cast<std::int32_t>(j);
-        }
-      }
-      if (previous >= 0) previous = entering_node[static_cast<std::size_t>(previous)];
-      entry = {stamp, previous, best};
-    }
-    Node node{entry.best + cost, start, end, entry.previous, word,
-              last_ending[static_cast<std::size_t>(end)], right, 0};
+    if (entry.stamp != stamp) best_into(left, entry);
+    // Written in place, field by field: a node put together on the stack and copied would be
+    // read back as wider words than it was written in, which the processor cannot forward.
+    const auto at = static_cast<std::int32_t>(nodes.size());
+    Node& node = nodes.emplace_back();
+    node.total = entry.best + cost;
+    node.start = start;
+    node.end = end;
+    node.previous = entry.previous;
+    node.word = word;
+    node.next_ending = last_ending[static_cast<std::size_t>(end)];
+    node.right = right;
+    node.tail = 0;
     if (reading_end != 0 && end < n && reading_end == line[static_cast<std::size_t>(end)]) {
       // Does a word start with this one's surface followed by `reading_end`?
       if (lattice.Child(trie_node, reading_end) != 0) node.tail = reading_end;
     }
-    last_ending[static_cast<std::size_t>(end)] = static_cast<std::int32_t>(nodes.size());
-    nodes.push_back(node);
+    last_ending[static_cast<std::size_t>(end)] = at;
   };
 
   thread_local std::vector<Match> matches;
   thread_local std::vector<std::uint32_t> first_match;
   FindSurfaces(lattice, line, matches, first_match);
+  // The character class of each position and how long the run of that class is from there,
+  // found once from the line's end: the unknown words of a position need its run, and finding
+  // it afresh at every position of a long run would go over that run again and again.
+  thread_local std::vector<WordLattice::Class> classes;
+  thread_local std::vector<std::int32_t> class_run;
+  classes.resize(line.size());
+  class_run.resize(line.size());
+  for (std::size_t k = line.size(); k-- > 0;) {
+    classes[k] = kClassOf[line[k]];
+    class_run[k] = k + 1 < line.size() && classes[k + 1] == classes[k] ? class_run[k + 1] + 1 : 1;
+  }
   for (std::int32_t i = 0; i < n; ++i) {
     if (last_ending[static_cast<std::size_t>(i)] < 0) continue;
     const std::span<const Match> here(matches.data() + first_match[static_cast<std::size_t>(i)],
@@ -439,35 +474,20 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
       entering_node.push_back(k);
     }
     bool found = false;
-    // Fetch ahead what the words' predecessor searches read, so that their cache misses
-    // overlap instead of following one another: each left id's slot and the first costs of its
-    // column of the matrix.
-    const std::size_t entering = std::min<std::size_t>(entering_right.size(), kPrefetchedCosts);
     for (const Match& m : here) {
-      const WordLattice::TrieNode& t = lattice.trie[m.node];
-      for (std::uint32_t w = t.words; w < t.words + t.word_count; ++w) {
-        const std::uint16_t left = lattice.tokens[w].left;
-        __builtin_prefetch(seen.data() + left);
-        const std::int16_t* costs = lattice.matrix.data() + static_cast<std::size_t>(left) * lattice.rows;
-        for (std::size_t j = 0; j < entering; ++j) __builtin_prefetch(costs + entering_right[j]);
-      }
-    }
-    for (const Match& m : here) {
-      const WordLattice::TrieNode& t = lattice.trie[m.node];
-      for (std::uint32_t w = t.words; w < t.words + t.word_count; ++w) {
+      for (std::uint32_t w = m.words; w < m.words + m.word_count; ++w) {
         const WordLattice::Token& token = lattice.tokens[w];
         add(i, m.end, token.left, token.right, token.cost, static_cast<std::int32_t>(w),
             token.reading_end, m.node);
         found = true;
       }
     }
-    const WordLattice::Class c = ClassOf(line[static_cast<std::size_t>(i)]);
+    const WordLattice::Class c = classes[static_cast<std::size_t>(i)];
     const ClassRule& rule = kRules[c];
     if (found && !rule.invoke) continue;
     const auto& entries = lattice.unknown[c].empty() ? lattice.unknown[WordLattice::kDefault]
                                                      : lattice.unknown[c];
-    std::int32_t run = 1;
-    while (i + run < n && ClassOf(line[static_cast<std::size_t>(i + run)]) == c) ++run;
+    const std::int32_t run = class_run[static_cast<std::size_t>(i)];
     std::int32_t lengths[4];
     int count = 0;
     if (rule.group) lengths[count++] = run;
@@ -492,7 +512,8 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
       last = k;
     }
   }
-  std::vector<std::int32_t> path;
+  thread_local std::vector<std::int32_t> path;
+  path.clear();
   for (std::int32_t k = last; k > 0; k = nodes[static_cast<std::size_t>(k)].previous) path.push_back(k);
   std::reverse(path.begin(), path.end());
   // The path's words are read off below, each from its record and the pool: fetch the records,
@@ -508,6 +529,8 @@ std::vector<LatticePiece> ReadLineWithLattice(const ReadingDictionary& dictionar
     __builtin_prefetch(lattice.pool.data() + w.surface);
     __builtin_prefetch(lattice.pool.data() + w.readings);
   }
+  // Most words give one piece: room for them is made at once, not by growing.
+  pieces.reserve(path.size() + path.size() / 2);
   for (const std::int32_t k : path) {
     const Node& node = nodes[static_cast<std::size_t>(k)];
     if (node.word >= 0) {

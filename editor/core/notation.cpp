@@ -173,6 +173,12 @@ NotationOutcome Notate(const ReadingDictionary& dictionary, std::u16string_view 
   };
   std::vector<LatticePiece> lattice_pieces;
   if (two_passes) {
+    // Japanese running text gives about one piece for every five or six characters: room for
+    // those of the part read is made at once, so that the pieces are not moved again and again
+    // as the list grows.
+    const std::int64_t part = std::min(e + 1, static_cast<std::int64_t>(s.size())) -
+                              static_cast<std::int64_t>(i);
+    if (part > 0) lattice_pieces.reserve(static_cast<std::size_t>(part) / 5);
     std::size_t a = 0;
     while (a < s.size() && static_cast<std::int64_t>(a) <= e && !cancelled(a, false)) {
       std::size_t b = a;

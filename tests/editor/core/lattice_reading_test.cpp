@@ -116,9 +116,26 @@ TEST_F(LatticeReading, WordsAreFoundAtEveryPositionOfALongLine) {
   for (const auto& e : east) words.push_back(u"東" + e + u"\t1\t1\t500");
   std::sort(words.begin(), words.end());
   Load(words);
-  EXPECT_EQ(Notated(u"京都と東北、南北の東西と東京"),
-            (Strings{u"0-2 京都=きょうと", u"3-5 東北=とうほく", u"6-8 南北=なんぼく",
-                     u"9-11 東西=とうざい", u"12-14 東京=とうきょう"}));
+  // Compounds between kana and signs, where no surface starts, four times over: 41 positions
+  // where one starts, more than the walks run at once, so that walks are started again.
+  const struct {
+    std::u16string_view before, word, reading;
+  } parts[] = {{u"", u"京都", u"きょうと"}, {u"と", u"東北", u"とうほく"}, {u"、", u"南北", u"なんぼく"},
+               {u"の", u"東西", u"とうざい"}, {u"と", u"東京", u"とうきょう"}};
+  std::u16string line;
+  Strings expected;
+  auto add = [&](std::u16string_view before, std::u16string_view word, std::u16string_view reading) {
+    line += before;
+    std::u16string entry;
+    for (char c : std::to_string(line.size()) + "-" + std::to_string(line.size() + 2) + " ") entry += c;
+    expected.push_back(entry + std::u16string(word) + u"=" + std::u16string(reading));
+    line += word;
+  };
+  for (int round = 0; round < 4; ++round) {
+    for (const auto& p : parts) add(round > 0 && p.before.empty() ? u"。" : p.before, p.word, p.reading);
+  }
+  add(u"と", u"東海", u"とうかい");  // through 東 (海 starts none) up to the line's end
+  EXPECT_EQ(Notated(line), expected);
   // A line shorter than the walks run at once, and one character.
   EXPECT_EQ(Notated(u"南北"), Strings{u"0-2 南北=なんぼく"});
   EXPECT_EQ(Notated(u"西"), Strings{u"0-1 西=にし"});
