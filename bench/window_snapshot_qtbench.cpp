@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -45,8 +46,12 @@ constexpr char kLyric[] =
     "小さな花が道に咲く\n"
     "約束の場所で待っている\n";
 
+// Lets the window finish what it queued, timers included (the status bar shows bursts of
+// changes a moment later).
 void Settle(orvi::MainWindow& window) {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
   window.repaint();
   QApplication::processEvents();
 }

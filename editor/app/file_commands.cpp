@@ -12,6 +12,7 @@
 #include "editor/app/about_dialog.h"
 #include "editor/app/dialog_places.h"
 #include "editor/app/qt_text.h"
+#include "editor/app/ruby_table.h"
 #include "editor/app/select_encoding_dialog.h"
 #include "editor/app/tag_type_dialog.h"
 #include "editor/app/text_window.h"
@@ -370,6 +371,9 @@ void FileCommands::CommonImport() {
   }
   document_.ClearEntries();
   RubyList& list = document_.list();
+  // The table takes the parsed entries' rows at once, not one selected row after another.
+  RubyTable* table = host_.table();
+  if (table) table->BeginBatch();
   if (tag_type_ == common::MarkupDialect::Brackets) {
     host_.LoadText(ToQString(ParseBrackets(text, list)));
     host_.RefreshMarks();
@@ -377,6 +381,7 @@ void FileCommands::CommonImport() {
     host_.LoadText(ToQString(*plain));
     host_.RefreshMarks();
   }
+  if (table) table->EndBatch();
   // Annotations just read from markup are not the user's unsaved work.
   document_.set_annotations_unexported(false);
   host_.SwitchRubyModeOn();

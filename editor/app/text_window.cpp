@@ -1,6 +1,8 @@
 #include "editor/app/text_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -68,6 +70,7 @@ bool TextWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TextWindow::paintEvent(QPaintEvent* e) {
+  ShowVisibleMarks();
   QTextEdit::paintEvent(e);
   if (!readings_) return;
   painted_readings_ = overlay_.Marks(*this, *readings_, e->rect());
@@ -169,7 +172,48 @@ void TextWindow::MergeFormat(std::int32_t a, std::int32_t b, const QTextCharForm
 QTextCharFormat TextWindow::FormatAt(std::int32_t p) const {
   QTextCursor cursor(document());
   cursor.setPosition(std::clamp(p + 1, 0, TextLength()));
-  return cursor.charFormat();
+  QTextCharFormat format = cursor.charFormat();
+  if (!mark_source_ || p < 0 || p >= TextLength()) return format;
+  const QTextBlock block = document()->findBlock(p);
+  QList<QTextLayout::FormatRange> marks;
+  mark_source_->MarksOf(block, marks);
+  const int at = p - block.position();
+  for (const QTextLayout::FormatRange& mark : marks) {
+    if (mark.start <= at && at < mark.start + mark.length) format.merge(mark.format);
+  }
+  return format;
+}
+
+// --- the marks --------------------------------------------------------------------------------
+
+void TextWindow::set_mark_source(MarkSource* source) {
+  mark_source_ = source;
+  if (!source) setExtraSelections({});
+  MarksChanged();
+}
+
+void TextWindow::MarksChanged() { viewport()->update(); }
+
+void TextWindow::ShowVisibleMarks() {
+  if (!mark_source_) return;
+  QList<QTextEdit::ExtraSelection> shown;
+  QList<QTextLayout::FormatRange> marks;
+  const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  const int bottom = verticalScrollBar()->value() + viewport()->height();
+  for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block(); block.isValid();
+       block = block.next()) {
+    marks.clear();
+    mark_source_->MarksOf(block, marks);
+    for (const QTextLayout::FormatRange& mark : marks) {
+      QTextCursor cursor(document());
+      cursor.setPosition(block.position() + mark.start);
+      cursor.setPosition(block.position() + mark.start + mark.length, QTextCursor::KeepAnchor);
+      shown.append({cursor, mark.format});
+    }
+    if (layout->blockBoundingRect(block).bottom() > bottom) break;
+  }
+  // Unchanged marks are not drawn again: the window compares them with the ones it has.
+  setExtraSelections(shown);
 }
 
 }  // namespace orvi

@@ -1,9 +1,11 @@
 #pragma once
 
-// The editor's text pane: a QTextEdit that hands its input to a handler first.
+// The editor's text pane: a QTextEdit that hands its input to a handler first and draws the
+// marks a view gives it over the lines on screen, without changing the document.
 
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +24,16 @@ class PaneEventHandler {
   virtual bool PaneEvent(QEvent* event) = 0;
   // What Copy, Cut and a drag put on the clipboard; none: the window's own.
   virtual QMimeData* SelectionMimeData() { return nullptr; }
+};
+
+// What a view draws over a paragraph in colour without touching the document's formats: the
+// paragraph's marks, in positions within the paragraph. They are asked for each time the
+// paragraph is drawn, so a change of the marks costs nothing until then and no layout at all
+// (a change of the document's formats lays out every paragraph after it again).
+class MarkSource {
+ public:
+  virtual ~MarkSource() = default;
+  virtual void MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) = 0;
 };
 
 // The text window: plain text with character formats. Document positions are text offsets
@@ -55,7 +67,13 @@ class TextWindow : public QTextEdit {
 
   // Merges a character format over [a, b) without touching the user's selection.
   void MergeFormat(std::int32_t a, std::int32_t b, const QTextCharFormat& format);
-  QTextCharFormat FormatAt(std::int32_t p) const;  // the format of the character at p
+  // The format the character at p is drawn with: its own, with the marks over it.
+  QTextCharFormat FormatAt(std::int32_t p) const;
+
+  // Draws the source's marks over the paragraphs; none: no marks.
+  void set_mark_source(MarkSource* source);
+  // The marks changed: they are drawn again.
+  void MarksChanged();
 
   // Draws the readings of this list's entries above the text; none: no readings.
   void set_readings(const RubyList* list);
@@ -72,7 +90,12 @@ class TextWindow : public QTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
 
  private:
+  // The marks of the paragraphs on screen become the window's extra selections, which are
+  // drawn over the text without laying it out again.
+  void ShowVisibleMarks();
+
   PaneEventHandler* handler_ = nullptr;
+  MarkSource* mark_source_ = nullptr;
   const RubyList* readings_ = nullptr;
   ReadingOverlay overlay_;
   std::vector<ReadingMark> painted_readings_;

@@ -25,6 +25,11 @@ WorkProgress::WorkProgress(QWidget* owner, QString label)
 
 WorkProgress::~WorkProgress() = default;
 
+void WorkProgress::Restart() {
+  clock_.restart();
+  last_events_ms_ = 0;
+}
+
 bool WorkProgress::Step(std::int64_t done, std::int64_t total) {
   if (cancelled_) return false;
   if (hook() && hook()(done, total)) {

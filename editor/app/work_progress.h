@@ -30,6 +30,9 @@ class WorkProgress {
   // The work has come to `done` of `total`; false once the user cancelled (and from then on).
   bool Step(std::int64_t done, std::int64_t total);
   bool cancelled() const { return cancelled_; }
+  // The time so far was not the work's (the user answered a question): the half second
+  // before the dialog shows is counted again from now.
+  void Restart();
   bool dialog_shown() const { return dialog_ != nullptr; }
 
   // For tests and benchmarks: called at every Step with its figures; answering true cancels
