@@ -659,7 +659,10 @@ void MainWindow::OpenVerify() {
   ApplyLayout();
   update();
   ApplyReadingRoom();
-  verify_->Build();
+  if (!verify_->Build(true)) {
+    EndVerify();  // cancelled: the window is left as it was
+    return;
+  }
   verify_->PutCaret(document_.list().ToVerifyOffset(text_->SelectionStart()));
   verify_->FollowText();
   if (RubyEntry* current = document_.list().current()) document_.MakeCurrent(current);

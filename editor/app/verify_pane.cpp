@@ -4,10 +4,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <memory>
 
 #include "editor/app/annotation_marks.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/reading_overlay.h"
+#include "editor/app/work_progress.h"
 #include "editor/core/ruby_list.h"
 #include "editor/core/document.h"
 
@@ -30,21 +32,35 @@ VerifyPane::~VerifyPane() {
   set_mark_source(nullptr);
 }
 
-void VerifyPane::Build() {
-  rebuilding_ = true;
-  const int scroll = verticalScrollBar()->value();
+bool VerifyPane::Build(bool cancellable) {
   // The verify text in one piece: the text between the runs, each run's reading in its place.
   // Its colours are marks, drawn as the lines come on screen.
   const QString plain = text_.document()->toPlainText();
   QString verify;
   verify.reserve(plain.size() + plain.size() / 4);
+  std::unique_ptr<WorkProgress> progress;
+  if (cancellable) {
+    progress = std::make_unique<WorkProgress>(text_.window(), QStringLiteral("Verifying..."));
+  }
+  constexpr int kEntriesPerStep = 4096;
+  int count = 0;
+  bool cancelled = false;
   qsizetype pos = 0;
   doc_.list().ForEach([&](const RubyEntry& e) {
+    if (cancelled) return;
+    if (progress && ++count % kEntriesPerStep == 0 && !progress->Step(e.start, plain.size())) {
+      cancelled = true;
+      return;
+    }
     if (e.start > pos) verify.append(QStringView(plain).mid(pos, e.start - pos));
     verify.append(ToQString(e.reading));
     pos = e.end;
   });
+  // Cancelled: the pane's text is left as it was.
+  if (cancelled || (progress && !progress->Step(plain.size(), plain.size()))) return false;
   if (pos < plain.size()) verify.append(QStringView(plain).mid(pos));
+  rebuilding_ = true;
+  const int scroll = verticalScrollBar()->value();
   ReplaceText(verify);
   SetRoom(room_);  // the new text has lost the room above its lines
   PutCaret(0);
@@ -52,6 +68,7 @@ void VerifyPane::Build() {
   highlight_start_ = highlight_end_ = -1;
   MarksChanged();
   rebuilding_ = false;
+  return true;
 }
 
 void VerifyPane::MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) {

@@ -27,8 +27,10 @@ class VerifyPane : public TextWindow,
              std::function<bool(QEvent*)> handler);
   ~VerifyPane() override;
 
-  // Builds the verify text afresh from the text window's text and the list.
-  void Build();
+  // Builds the verify text afresh from the text window's text and the list. Cancellable: a
+  // build that takes a while shows progress with Cancel; false when it was cancelled, the
+  // pane's text left as it was.
+  bool Build(bool cancellable = false);
   // The room above the lines, level with the text window's so that the two scroll together
   // line by line.
   void SetRoom(int room);

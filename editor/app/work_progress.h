@@ -1,8 +1,8 @@
 #pragma once
 
 // Progress of long work in the window: the work calls Step as it goes; once it has taken
-// about half a second a modal progress dialog with Cancel shows, and the window keeps
-// repainting between steps. Nothing shows for work that ends sooner.
+// about half a second a modal progress dialog with Cancel shows, and from then on the window
+// repaints between steps. Work that ends sooner is not interrupted at all.
 
 #include <QElapsedTimer>
 #include <QString>
