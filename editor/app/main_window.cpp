@@ -461,15 +461,17 @@ void MainWindow::NewDocument() {
   RefreshCaret();
 }
 
-void MainWindow::LoadText(const QString& text) {
-  document_.history().Reset();  // the entries of the history belonged to the old text
+bool MainWindow::LoadText(const QString& text, WorkProgress* progress) {
   replacing_text_ = true;
-  text_->ReplaceText(text);
+  const bool loaded = text_->ReplaceText(text, progress);
   replacing_text_ = false;
+  if (!loaded) return false;  // cancelled: the old text is back
+  document_.history().Reset();  // the entries of the history belonged to the old text
   document_.set_modified(false);
   marks_->Forget();
   RefreshCaret();
   RefreshTitle();
+  return true;
 }
 
 void MainWindow::DropRawBytes() {

@@ -6,9 +6,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 
 #include "editor/app/qt_text.h"
+#include "editor/app/work_progress.h"
 
 namespace orvi {
 
@@ -152,10 +154,57 @@ void TextWindow::SetSelection(std::int32_t anchor, std::int32_t position) {
   setTextCursor(cursor);
 }
 
-void TextWindow::ReplaceText(const QString& text) {
-  clear();  // leaves no selection that the format below would be merged into
+bool TextWindow::ReplaceText(const QString& text, WorkProgress* progress) {
+  if (!progress) {
+    clear();  // leaves no selection that the format below would be merged into
+    setCurrentCharFormat(QTextCharFormat());
+    setPlainText(text);
+    return true;
+  }
+  const QString old = document()->toPlainText();
+  const int anchor = textCursor().anchor();
+  const int position = textCursor().position();
+  const bool undo = document()->isUndoRedoEnabled();
+  const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+  const QTextBlockFormat paragraph = document()->begin().blockFormat();
+  document()->setUndoRedoEnabled(false);
+  const bool loaded = InsertInPieces(text, progress, frame, paragraph);
+  if (loaded) {
+    PutCaret(0);
+  } else {
+    InsertInPieces(old, nullptr, frame, paragraph);
+    SetSelection(anchor, position);
+  }
+  document()->setUndoRedoEnabled(undo);
+  document()->setModified(false);
+  return loaded;
+}
+
+bool TextWindow::InsertInPieces(const QString& text, WorkProgress* progress,
+                                const QTextFrameFormat& frame,
+                                const QTextBlockFormat& paragraph) {
+  clear();
   setCurrentCharFormat(QTextCharFormat());
-  setPlainText(text);
+  // The paragraphs keep their look (the room above them for the readings): every new one
+  // takes the format of the one it is split from.
+  document()->rootFrame()->setFrameFormat(frame);
+  QTextCursor cursor(document());
+  cursor.setBlockFormat(paragraph);
+  // Pieces of about a quarter of a million characters, each ending after a line break so that
+  // no pair of surrogates or CR LF is cut.
+  constexpr qsizetype kPiece = 1 << 18;
+  for (qsizetype at = 0; at < text.size();) {
+    qsizetype end = std::min(text.size(), at + kPiece);
+    if (end < text.size()) {
+      const qsizetype line_end = text.indexOf(u'\n', end);
+      end = line_end < 0 ? text.size() : line_end + 1;
+    }
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text.mid(at, end - at));
+    at = end;
+    if (progress && !progress->Step(at, text.size())) return false;
+  }
+  return true;
 }
 
 void TextWindow::MergeFormat(std::int32_t a, std::int32_t b, const QTextCharFormat& format) {

@@ -4,6 +4,7 @@
 // marks a view gives it over the lines on screen, without changing the document.
 
 #include <QTextCharFormat>
+#include <QTextFormat>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <cstdint>
@@ -15,6 +16,8 @@
 class QMimeData;
 
 namespace orvi {
+
+class WorkProgress;
 
 // Whoever decides what the text window does with its input (Ruby Mode's controller, in and out
 // of Ruby Mode). Answering true swallows the event.
@@ -63,7 +66,9 @@ class TextWindow : public QTextEdit {
 
   // Replaces the whole text, drawn in the plain format: setPlainText alone would give all of
   // it the caret's format, the marks' colours whenever the caret stands in an annotated run.
-  void ReplaceText(const QString& text);
+  // With progress the text goes in a piece at a time, and Cancel puts the old text back
+  // (its caret and selection too): false then.
+  bool ReplaceText(const QString& text, WorkProgress* progress = nullptr);
 
   // Merges a character format over [a, b) without touching the user's selection.
   void MergeFormat(std::int32_t a, std::int32_t b, const QTextCharFormat& format);
@@ -90,6 +95,10 @@ class TextWindow : public QTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
 
  private:
+  // Clears the text and inserts this one a piece at a time, the paragraphs in this format and
+  // the frame in this one; false when the progress was cancelled.
+  bool InsertInPieces(const QString& text, WorkProgress* progress, const QTextFrameFormat& frame,
+                      const QTextBlockFormat& paragraph);
   // The marks of the paragraphs on screen become the window's extra selections, which are
   // drawn over the text without laying it out again.
   void ShowVisibleMarks();

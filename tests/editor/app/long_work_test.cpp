@@ -1,9 +1,13 @@
-// Long work in the window, continued: Verify given up through its progress, the time the
+// Long work in the window, continued: Open and Verify given up through their progress, the time the
 // user takes to answer Pronunce kept out of Notate's half second, and the marks a Notate walk
 // leaves (one emphasised run, every entry's colour, one row per entry).
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -82,6 +86,64 @@ class LongWorkTest : public QObject {
     QCOMPARE(window.verify_pane()->FormatAt(3).foreground().color(), kAnnotated);
     QCOMPARE(window.verify_pane()->FormatAt(4).foreground().color(), QColor(Qt::black));
     QCOMPARE(window.verify_pane()->FormatAt(5).foreground().color(), kAnnotated);
+    QCOMPARE(prompter.unexpected, 0);
+  }
+
+  // Cancel while a file's text goes in puts back the text, its readings, their colours, the
+  // room above the lines, the caret, the title and the history; opening then works as usual.
+  void OpenCancelLeavesTheDocumentAsItWas() {
+    HookGuard guard;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("other.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString other = QString::fromUtf8("星の歌\n月の光");
+    file.write("\xFF\xFE", 2);  // UTF-16 with its signature: no encoding question
+    file.write(reinterpret_cast<const char*>(other.utf16()), other.size() * 2);
+    file.close();
+
+    FakePrompter prompter;
+    MainWindow window(&prompter, nullptr);
+    window.show();
+    QApplication::clipboard()->setText(QString::fromUtf8(
+        "<ruby><rb>青空</rb><rt>あおぞら</rt></ruby>の<ruby><rb>下</rb><rt>した</rt></ruby>"));
+    window.Dispatch(Command::ImportFromClipboard);
+    TextWindow& text = *window.text_window();
+    text.SetSelection(1, 3);
+    const std::u16string text_before = text.WholeText();
+    const QString title_before = window.windowTitle();
+    const qreal room_before = text.document()->begin().blockFormat().topMargin();
+    QVERIFY(room_before > 0);  // Ruby Mode: room above the lines for the readings
+
+    prompter.answers = {Prompter::Answer::Ok};  // the text and its readings may go
+    prompter.files = {path};
+    WorkProgress::hook() = [](std::int64_t, std::int64_t) { return true; };  // Cancel
+    window.Dispatch(Command::Open);
+    QCOMPARE(text.WholeText(), text_before);
+    QCOMPARE(window.list().total_count(), 2);
+    QCOMPARE(window.table()->rowCount(), 2);
+    QCOMPARE(text.FormatAt(0).foreground().color(), kAnnotated);
+    QCOMPARE(text.FormatAt(2).foreground().color(), QColor(Qt::black));
+    QCOMPARE(text.document()->begin().blockFormat().topMargin(), room_before);
+    QCOMPARE(text.SelectionStart(), 1);
+    QCOMPARE(text.SelectionEnd(), 3);
+    QCOMPARE(window.windowTitle(), title_before);
+    QVERIFY(window.ruby_mode());
+    // The import is still the one step Undo takes back.
+    window.Dispatch(Command::Undo);
+    QVERIFY(window.list().empty());
+    window.Dispatch(Command::Redo);
+    QCOMPARE(window.list().total_count(), 2);
+
+    WorkProgress::hook() = nullptr;
+    prompter.answers = {Prompter::Answer::Ok};
+    prompter.files = {path};
+    window.Dispatch(Command::Open);
+    QCOMPARE(text.WholeText(), other.toStdU16String().replace(3, 1, u"\r\n"));
+    QVERIFY(window.list().empty());
+    QCOMPARE(window.table()->rowCount(), 0);
+    QVERIFY(!window.ruby_mode());
     QCOMPARE(prompter.unexpected, 0);
   }
 
