@@ -168,13 +168,21 @@ bool TextWindow::ReplaceText(const QString& text, WorkProgress* progress) {
   const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
   const QTextBlockFormat paragraph = document()->begin().blockFormat();
   document()->setUndoRedoEnabled(false);
+  // Without a page size the layout leaves the pieces alone; giving it back lays the text out
+  // once, a part at a time as it comes on screen, as setPlainText does.
+  const QSizeF page = document()->pageSize();
+  document()->setPageSize(QSizeF(0, 0));
   const bool loaded = InsertInPieces(text, progress, frame, paragraph);
+  if (!loaded) InsertInPieces(old, nullptr, frame, paragraph);
+  // The caret (which the pieces pushed to the end) is put back while nothing is laid out:
+  // placed after, it would lay out every line above it at once.
   if (loaded) {
     PutCaret(0);
   } else {
-    InsertInPieces(old, nullptr, frame, paragraph);
     SetSelection(anchor, position);
   }
+  document()->setPageSize(page);
+  if (!loaded) ensureCursorVisible();
   document()->setUndoRedoEnabled(undo);
   document()->setModified(false);
   return loaded;
