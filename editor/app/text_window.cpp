@@ -254,11 +254,19 @@ void TextWindow::MarksChanged() { viewport()->update(); }
 void TextWindow::ShowVisibleMarks() {
   if (!mark_source_) return;
   QList<QTextEdit::ExtraSelection> shown;
+  if (document()->pageSize().isNull()) {
+    setExtraSelections(shown);  // the text is going in and is not laid out: nothing to mark
+    return;
+  }
   QList<QTextLayout::FormatRange> marks;
   const QAbstractTextDocumentLayout* layout = document()->documentLayout();
   const int bottom = verticalScrollBar()->value() + viewport()->height();
-  for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block(); block.isValid();
-       block = block.next()) {
+  // No more paragraphs than lines fit on screen, whatever the layout answers: a paragraph is
+  // at least a line high.
+  const int most = viewport()->height() / std::max(1, fontMetrics().lineSpacing() / 2) + 2;
+  int count = 0;
+  for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block();
+       block.isValid() && count < most; block = block.next(), ++count) {
     marks.clear();
     mark_source_->MarksOf(block, marks);
     for (const QTextLayout::FormatRange& mark : marks) {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "editor/app/annotation_marks.h"
 #include "editor/app/candidates.h"
 #include "editor/app/main_window.h"
 #include "editor/app/pronunce_dialog.h"
@@ -37,12 +38,51 @@ bool Emphasised(const QTextCharFormat& format) {
   return format.fontWeight() == QFont::Bold && format.fontUnderline();
 }
 
+// Marks every paragraph's first character.
+class FirstCharacters : public MarkSource {
+ public:
+  void MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) override {
+    if (block.length() > 1) marks.append({0, 1, AnnotatedFormat()});
+  }
+};
+
 }  // namespace
 
 class LongWorkTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A paint marks the lines on screen, not the whole text: also while a text goes in and
+  // nothing is laid out (where every paragraph's place reads as empty).
+  void MarksAreMadeForTheLinesOnScreenOnly() {
+    constexpr int kLines = 3000;
+    TextWindow window;
+    FirstCharacters source;
+    window.set_mark_source(&source);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList lines;
+    for (int i = 0; i < kLines; ++i) lines << QStringLiteral("line %1").arg(i);
+    window.ReplaceText(lines.join(u'\n'));
+    window.viewport()->repaint();
+    const auto shown = window.extraSelections().size();
+    QVERIFY(shown > 0);
+    QVERIFY2(shown < 100, qPrintable(QString::number(shown)));
+    QCOMPARE(window.FormatAt(0).foreground().color(), kAnnotated);
+    QCOMPARE(window.FormatAt(1).foreground().color(), QColor(Qt::black));
+    // Far down the text, off screen: marked all the same when asked.
+    const int far = window.document()->findBlockByNumber(kLines - 1).position();
+    QCOMPARE(window.FormatAt(far).foreground().color(), kAnnotated);
+
+    const QSizeF page = window.document()->pageSize();
+    window.document()->setPageSize(QSizeF(0, 0));
+    window.viewport()->repaint();
+    QVERIFY(window.extraSelections().size() < 100);
+    window.document()->setPageSize(page);
+    window.set_mark_source(nullptr);
+  }
+
   // Cancel of Verify's progress leaves no pane, the menus and the panes' places as they were;
   // Verify then opens as usual.
   void VerifyCancelLeavesTheWindowAsItWas() {
