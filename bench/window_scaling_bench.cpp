@@ -1,5 +1,6 @@
 // How the editor's heavy steps grow with the text: open (Shift-JIS), Notate, Go To the last
-// line, Verify and Export (HTML with its default styles) at 20 KB, 100 KB, 1 MB and 10 MB of
+// line (on the text just opened and after Notate), Verify and Export (HTML with its default
+// styles) at 20 KB, 100 KB, 1 MB and 10 MB of
 // made-up lyric, timed in orvi-cli (wall time and peak memory of the process, best of three)
 // and, once a window half is linked in, in the editor window beside it. Go To has no orvi-cli
 // counterpart. Sizes in KB may be given as arguments.
@@ -136,11 +137,12 @@ int RunScalingBench(const std::string& cli, WindowSteps* window, int argc, char*
       std::vector<std::string> cli_args;  // empty: no orvi-cli counterpart
       std::optional<double> window;
     };
-    // The window steps run in this order: open, Notate and Go To on the plain text, then
-    // Verify and Export on the annotated one.
+    // The window steps run in this order: open, Go To, Notate and Go To again on the plain
+    // text, then Verify and Export on the annotated one.
     std::vector<Step> steps = {
         {"open", {cli, "convert", "--from", "plain", "--to", "verify", "--encoding", "932",
                   files.shift_jis}, {}},
+        {"go to cold", {}, {}},
         {"notate", {cli, "notate", "--to", "brackets", files.plain}, {}},
         {"go to end", {}, {}},
         {"verify", {cli, "convert", "--from", "brackets", "--to", "verify", files.annotated}, {}},
@@ -148,10 +150,11 @@ int RunScalingBench(const std::string& cli, WindowSteps* window, int argc, char*
     };
     if (window) {
       steps[0].window = window->Open(files);
-      steps[1].window = window->Notate();
-      steps[2].window = window->GoToLastLine();
-      steps[3].window = window->Verify(files);
-      steps[4].window = window->Export();
+      steps[1].window = window->GoToLastLine();  // on the text just opened, not laid out yet
+      steps[2].window = window->Notate();
+      steps[3].window = window->GoToLastLine();  // after Notate has shown its last entry
+      steps[4].window = window->Verify(files);
+      steps[5].window = window->Export();
     }
     for (const Step& step : steps) {
       std::optional<Measured> cli_figure;

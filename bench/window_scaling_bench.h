@@ -23,7 +23,7 @@ class WindowSteps {
   virtual std::optional<double> Open(const ScalingFiles& files) = 0;
   // Phonic > Notate (Auto, whole text) on the text opened last.
   virtual std::optional<double> Notate() = 0;
-  // Go To the last line of that text.
+  // Go To the last line of the text opened last (run right after Open, and after Notate).
   virtual std::optional<double> GoToLastLine() = 0;
   // Imports files.annotated, then times opening the Verify pane.
   virtual std::optional<double> Verify(const ScalingFiles& files) = 0;

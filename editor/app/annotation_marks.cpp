@@ -1,26 +1,50 @@
 #include "editor/app/annotation_marks.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextBlock>
+#include <algorithm>
 
-#include "editor/app/text_window.h"
 #include "editor/core/ruby_history.h"
 #include "editor/core/ruby_list.h"
 
 namespace orvi {
 
-void AnnotationMarks::ColourRun(std::int32_t start, std::int32_t end, bool annotated) {
+QTextCharFormat AnnotatedFormat() {
   QTextCharFormat format;
-  format.setForeground(annotated ? kAnnotatedColour : QColor(Qt::black));
-  text_.MergeFormat(start, end, format);
+  format.setForeground(kAnnotatedColour);
+  return format;
+}
+
+AnnotationMarks::AnnotationMarks(TextWindow& text, const RubyList& list)
+    : text_(text), list_(list) {
+  text_.set_mark_source(this);
+}
+
+AnnotationMarks::~AnnotationMarks() { text_.set_mark_source(nullptr); }
+
+void AnnotationMarks::MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) {
+  const std::int32_t from = block.position();
+  const std::int32_t to = from + block.length() - 1;  // the paragraph's break
+  const QTextCharFormat annotated = AnnotatedFormat();
+  list_.ForEachTouching(from, to, [&](const RubyEntry& entry) {
+    if (!uncoloured_.empty() && uncoloured_.count(entry.id)) return;
+    const std::int32_t a = std::max(entry.start, from);
+    const std::int32_t b = std::min(entry.end, to);
+    if (a < b) marks.append({a - from, b - a, annotated});
+  });
+}
+
+void AnnotationMarks::ColourRun(std::int32_t start, std::int32_t end) {
+  if (!uncoloured_.empty() && start < end) {
+    list_.ForEachTouching(start, end - 1, [&](const RubyEntry& entry) {
+      if (entry.start < end && entry.end > start) uncoloured_.erase(entry.id);
+    });
+  }
+  text_.MarksChanged();
 }
 
 void AnnotationMarks::ColourAll() {
-  // One edit block: the text is laid out once, not once for each entry.
-  QTextCursor block(text_.document());
-  block.beginEditBlock();
-  list_.ForEach([this](const RubyEntry& entry) { ColourRun(entry.start, entry.end, true); });
-  block.endEditBlock();
+  uncoloured_.clear();
+  text_.MarksChanged();
 }
 
 void AnnotationMarks::SetEmphasis(std::int32_t start, std::int32_t end, bool on) {
@@ -30,23 +54,26 @@ void AnnotationMarks::SetEmphasis(std::int32_t start, std::int32_t end, bool on)
   text_.MergeFormat(start, end, format);
 }
 
-void AnnotationMarks::EntryAnnotated(const RubyEntry& entry) {
-  ColourRun(entry.start, entry.end, true);
-}
+void AnnotationMarks::EntryAdded(const RubyEntry& entry) { uncoloured_.insert(entry.id); }
+
+void AnnotationMarks::EntryAnnotated(const RubyEntry& entry) { ColourRun(entry.start, entry.end); }
 
 void AnnotationMarks::EntryDeleting(const RubyEntry& entry) {
-  ColourRun(entry.start, entry.end, false);
+  uncoloured_.erase(entry.id);
+  text_.MarksChanged();
+}
+
+void AnnotationMarks::Cleared() {
+  uncoloured_.clear();
+  Forget();
 }
 
 void AnnotationMarks::ChangesReplayed(const std::vector<RubyChange>& made) {
-  // One edit block: the text is laid out once for all the colours.
-  QTextCursor block(text_.document());
-  block.beginEditBlock();
-  for (const RubyChange& change : made) {
-    if (change.kind == RubyChange::Kind::ReadingChanged) continue;
-    ColourRun(change.entry.start, change.entry.end, change.kind == RubyChange::Kind::Inserted);
+  // Entries brought back are coloured again; the colours are drawn from the list.
+  if (!uncoloured_.empty()) {
+    for (const RubyChange& change : made) uncoloured_.erase(change.entry.id);
   }
-  block.endEditBlock();
+  text_.MarksChanged();
 }
 
 void AnnotationMarks::CountsChanged(int, int) {

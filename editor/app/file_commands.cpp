@@ -12,10 +12,12 @@
 #include "editor/app/about_dialog.h"
 #include "editor/app/dialog_places.h"
 #include "editor/app/qt_text.h"
+#include "editor/app/ruby_table.h"
 #include "editor/app/select_encoding_dialog.h"
 #include "editor/app/tag_type_dialog.h"
 #include "editor/app/text_window.h"
 #include "editor/app/window_host.h"
+#include "editor/app/work_progress.h"
 #include "editor/core/document.h"
 #include "editor/core/export_generator.h"
 #include "editor/core/markup_parser.h"
@@ -92,22 +94,34 @@ bool FileCommands::OpenPath(const QString& path) {
                    Prompter::Buttons::Ok, Prompter::Icon::Error);
     return false;
   }
-  if (!ConfirmClear()) return false;
+  // The question comes first; what it clears goes only once the new text is in, so that a
+  // cancelled opening leaves the document as it was.
+  const bool asked = !document_.list().empty() || document_.modified();
+  if (!ConfirmClear(false)) return false;
+  const QString name = QFileInfo(path).fileName();
+  const bool code_page = StorageOf(bytes) == TextStorage::CodePage;
+  const DecodedText decoded = code_page ? DecodeCodePageText(bytes, SelectEncoding(name, bytes))
+                                        : DecodeTextFile(bytes, 0);
+  WorkProgress progress(host_.host_widget(), QStringLiteral("Opening..."));
+  document_.MakeCurrent(nullptr);
+  if (!host_.LoadText(ToQString(decoded.text), &progress)) return false;
+  if (asked) {
+    ClearAgreed();
+    document_.history().Reset();  // the clearing is no step of the new text's history
+  }
   host_.DropRawBytes();
   document_.set_path(FromQString(path));
   document_.set_path_holds_markup(false);
   document_.ForgetSaveChoices();
   document_.set_loaded_size(bytes.size());
-  const QString name = QFileInfo(path).fileName();
-  if (StorageOf(bytes) == TextStorage::CodePage) {
+  if (code_page) {
     document_.KeepRawBytes(std::move(bytes), FromQString(name));
-    DecodeRawBytes(name);
     host_.action(Command::Encoding)->setEnabled(true);
-  } else {
-    const DecodedText decoded = DecodeTextFile(bytes, 0);
-    host_.LoadText(ToQString(decoded.text));
-    document_.set_cut(decoded.cut);
-    if (decoded.cut) ReportCut(QStringLiteral("%1 holds a zero character").arg(name));
+  }
+  document_.set_cut(decoded.cut);
+  if (decoded.cut) {
+    ReportCut(QStringLiteral("%1 holds a zero %2")
+                  .arg(name, code_page ? QStringLiteral("byte") : QStringLiteral("character")));
   }
   host_.SwitchRubyModeOff();
   // Readings saved in brackets (or exported as tags) come back only through Import: say so.
@@ -134,11 +148,12 @@ bool FileCommands::HoldsReadingsInMarkup(const std::u16string& text) {
   return !found.empty();
 }
 
-common::CodePage FileCommands::SelectEncoding(const QString& file_name) {
+common::CodePage FileCommands::SelectEncoding(const QString& file_name,
+                                              const std::string& bytes) {
   const common::CodePage remembered = document_.remembered_code_page();
   const common::CodePage start = remembered != 0 ? remembered : ansi_code_page_;
-  SelectEncodingDialog dialog(host_.host_widget(), start, ansi_code_page_, document_.raw_bytes(),
-                              file_name, places_.select_encoding);
+  SelectEncodingDialog dialog(host_.host_widget(), start, ansi_code_page_, bytes, file_name,
+                              places_.select_encoding);
   prompter_->RunDialog(dialog);
   document_.set_remembered_code_page(dialog.chosen());
   return dialog.chosen();
@@ -146,7 +161,7 @@ common::CodePage FileCommands::SelectEncoding(const QString& file_name) {
 
 // Asks for the code page and puts the kept bytes, decoded afresh, into the text window.
 void FileCommands::DecodeRawBytes(const QString& file_name) {
-  const common::CodePage cp = SelectEncoding(file_name);
+  const common::CodePage cp = SelectEncoding(file_name, document_.raw_bytes());
   const DecodedText decoded = DecodeCodePageText(document_.raw_bytes(), cp);
   host_.LoadText(ToQString(decoded.text));
   document_.set_cut(decoded.cut);
@@ -370,6 +385,9 @@ void FileCommands::CommonImport() {
   }
   document_.ClearEntries();
   RubyList& list = document_.list();
+  // The table takes the parsed entries' rows at once, not one selected row after another.
+  RubyTable* table = host_.table();
+  if (table) table->BeginBatch();
   if (tag_type_ == common::MarkupDialect::Brackets) {
     host_.LoadText(ToQString(ParseBrackets(text, list)));
     host_.RefreshMarks();
@@ -377,6 +395,7 @@ void FileCommands::CommonImport() {
     host_.LoadText(ToQString(*plain));
     host_.RefreshMarks();
   }
+  if (table) table->EndBatch();
   // Annotations just read from markup are not the user's unsaved work.
   document_.set_annotations_unexported(false);
   host_.SwitchRubyModeOn();
@@ -386,16 +405,20 @@ void FileCommands::CommonImport() {
 
 // --- clearing and closing ---------------------------------------------------------------------
 
-bool FileCommands::ConfirmClear() {
+bool FileCommands::ConfirmClear(bool clear_now) {
   if (document_.list().empty() && !document_.modified()) return true;
   const Prompter::Answer answer = prompter_->Ask(
       host_.host_widget(),
       QStringLiteral("This will clear current text(including all rubies), proceed?"),
       Prompter::Buttons::OkCancel, Prompter::Icon::Question);
   if (answer != Prompter::Answer::Ok) return false;
-  document_.ClearEntries();
-  document_.set_annotations_unexported(false);  // the user agreed to let them go
+  if (clear_now) ClearAgreed();
   return true;
+}
+
+void FileCommands::ClearAgreed() {
+  if (!document_.list().empty()) document_.ClearEntries();
+  document_.set_annotations_unexported(false);  // the user agreed to let them go
 }
 
 bool FileCommands::ReadyToExit() {

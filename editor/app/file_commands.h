@@ -58,7 +58,10 @@ class FileCommands {
 
   // The clearing confirmation: asks before text or annotations are lost; on OK empties the
   // list. False: the caller leaves everything as it is.
-  bool ConfirmClear();
+  // Asks before the text and its readings go; with clear_now the readings go at once, else
+  // the caller lets them go (ClearAgreed) once it has replaced the text.
+  bool ConfirmClear(bool clear_now = true);
+  void ClearAgreed();
   // Asks about unsaved work before the window closes; true when it may close.
   bool ReadyToExit();
 
@@ -67,7 +70,7 @@ class FileCommands {
   std::u16string TextInBrackets() const;
 
  private:
-  common::CodePage SelectEncoding(const QString& file_name);
+  common::CodePage SelectEncoding(const QString& file_name, const std::string& bytes);
   void DecodeRawBytes(const QString& file_name);
   void ReportCut(const QString& what);
   // The text as Save writes it: plain, or with its readings in brackets.

@@ -373,15 +373,17 @@ void MainWindow::NewDocument() {
   document_.history().Reset();
 }
 
-void MainWindow::LoadText(const QString& text) {
-  document_.history().Reset();  // the entries of the history belonged to the old text
+bool MainWindow::LoadText(const QString& text, WorkProgress* progress) {
   replacing_text_ = true;
-  text_->ReplaceText(text);
+  const bool loaded = text_->ReplaceText(text, progress);
   replacing_text_ = false;
+  if (!loaded) return false;  // cancelled: the old text is back
+  document_.history().Reset();  // the entries of the history belonged to the old text
   document_.set_modified(false);
   marks_->Forget();
   RefreshCaret();
   RefreshTitle();
+  return true;
 }
 
 void MainWindow::DropRawBytes() {
@@ -544,7 +546,10 @@ void MainWindow::OpenVerify() {
   ApplyLayout();
   update();
   ApplyReadingRoom();
-  verify_->Build();
+  if (!verify_->Build(true)) {
+    EndVerify();  // cancelled: the window is left as it was
+    return;
+  }
   verify_->PutCaret(document_.list().ToVerifyOffset(text_->SelectionStart()));
   verify_->FollowText();
   if (RubyEntry* current = document_.list().current()) document_.MakeCurrent(current);

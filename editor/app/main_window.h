@@ -60,7 +60,7 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   ~MainWindow() override;
 
   // Replaces the whole text as opening a file does: not a modification; the flag is cleared.
-  void LoadText(const QString& text) override;
+  bool LoadText(const QString& text, WorkProgress* progress = nullptr) override;
 
   // Carries out a command of any menu or key.
   void Dispatch(Command command) override;

@@ -41,6 +41,16 @@ int ReadingOverlay::RoomAbove(const QFont& text_font) {
 }
 
 void ReadingOverlay::SetRoom(QTextDocument& document, int room) {
+  QTextFrameFormat frame = document.rootFrame()->frameFormat();
+  const qreal frame_margin = document.documentMargin() + room;
+  if (document.begin().blockFormat().topMargin() == room && frame.topMargin() == frame_margin) {
+    return;  // every paragraph has the room already: new ones take it from the one before
+  }
+  // Without a page size the layout ignores the changes below; giving the size back lays the
+  // document out afresh, a piece at a time as it comes on screen and while the window waits
+  // for input, instead of every paragraph at once before the window responds.
+  const QSizeF page = document.pageSize();
+  document.setPageSize(QSizeF(0, 0));
   QTextCursor cursor(&document);
   cursor.select(QTextCursor::Document);
   QTextBlockFormat format;
@@ -48,9 +58,9 @@ void ReadingOverlay::SetRoom(QTextDocument& document, int room) {
   cursor.mergeBlockFormat(format);
   // The layout leaves out the first paragraph's top margin, so the document's own margin
   // makes the room above the first line.
-  QTextFrameFormat frame = document.rootFrame()->frameFormat();
-  frame.setTopMargin(document.documentMargin() + room);
+  frame.setTopMargin(frame_margin);
   document.rootFrame()->setFrameFormat(frame);
+  document.setPageSize(page);
 }
 
 int ReadingOverlay::ShapeOf(const QString& reading) {

@@ -6,17 +6,16 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTextCursor>
 #include <QTextDocumentFragment>
 
 #include "editor/app/annotation_marks.h"
 #include "editor/app/candidates.h"
+#include "editor/app/notation_walk.h"
 #include "editor/app/prompter.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/ruby_table.h"
 #include "editor/app/verify_pane.h"
 #include "editor/app/window_host.h"
-#include "editor/app/work_progress.h"
 #include "editor/core/document.h"
 #include "editor/core/ruby_clipboard.h"
 
@@ -32,7 +31,11 @@ RubyModeController::RubyModeController(WindowHost& host, AnnotationMarks& marks,
       pronouncer_(pronouncer),
       options_(options),
       text_menu_(text_menu),
-      list_menu_(list_menu) {}
+      list_menu_(list_menu),
+      walk_(std::make_unique<NotationWalk>(
+          host, [this] { MakeCurrentAtCaret(); }, marks, pronouncer, options)) {}
+
+RubyModeController::~RubyModeController() = default;
 
 // --- the panes' input -------------------------------------------------------------------------
 
@@ -449,7 +452,7 @@ void RubyModeController::ListClear() {
                             Prompter::Buttons::YesNo, Prompter::Icon::Question);
   if (answer != Prompter::Answer::Yes) return;
   document_.MakeCurrent(nullptr);
-  marks_.ColourRun(0, text_.TextLength(), false);
+  marks_.ColourRun(0, text_.TextLength());
   document_.ClearEntries();
 }
 
@@ -483,140 +486,6 @@ void RubyModeController::BatchFill() {
 
 // --- Phonic > Notate --------------------------------------------------------------------------
 
-void RubyModeController::RunNotation() {
-  CandidateProvider* provider = pronouncer_.candidates();
-  const ReadingDictionary* dictionary = provider ? provider->dictionary() : nullptr;
-  Prompter* prompter = host_.prompter();
-  if (!dictionary) {
-    prompter->Ask(host_.host_widget(), QStringLiteral("The reading dictionary is not loaded."),
-                  Prompter::Buttons::Ok, Prompter::Icon::Warning);
-    return;
-  }
-  if (options_.notation_mode == NotationMode::Auto && !dictionary->lattice_tried) {
-    // The word lattice Auto reads with is loaded on the first Auto notation; without it Auto
-    // walks the reading tables as before.
-    if (const TableStatus& loaded = dictionary->EnsureLattice(); !loaded) {
-      prompter->Ask(host_.host_widget(),
-                    QStringLiteral("The reading dictionary could not be loaded (%1). "
-                                   "Auto Hint will offer no readings.")
-                        .arg(QString::fromStdString(loaded.message)),
-                    Prompter::Buttons::Ok, Prompter::Icon::Warning);
-    }
-  }
-  NotationRequest request;
-  request.scope = options_.notation_scope;
-  request.mode = options_.notation_mode;
-  request.selection_start = text_.SelectionStart();
-  request.selection_end = text_.SelectionEnd();
-  request.user_readings = provider->user_readings();
-  // A reading answered in the walk's Pronunce dialog is one set by hand, as anywhere else.
-  request.answered = [this](const RubyEntry& entry) {
-    document_.NotifyReadingSetByHand(entry, ReadingSource::Pronunce);
-  };
-  document_.MakeCurrent(nullptr);
-  // Cancel takes back everything the walk did: the entries, their ids and the caret.
-  Document::Step step(document_.history());
-  const std::size_t mark = document_.history().open_change_count();
-  const std::int32_t counter = document_.list().counter();
-  const bool unexported = document_.annotations_unexported();
-  const std::int32_t anchor = text_.textCursor().anchor();
-  const std::int32_t position = text_.textCursor().position();
-  WorkProgress progress(host_.host_widget(), QStringLiteral("Notating..."));
-  walk_progress_ = &progress;
-  const NotationOutcome outcome =
-      Notate(*dictionary, text_.WholeText(), document_.list(), request, *this);
-  walk_progress_ = nullptr;
-  if (!outcome.cancelled) return;
-  document_.MakeCurrent(nullptr);
-  QTextCursor edit(text_.document());
-  edit.beginEditBlock();
-  document_.RollBack(mark, counter);
-  edit.endEditBlock();
-  document_.set_annotations_unexported(unexported);
-  text_.SetSelection(anchor, position);
-  MakeCurrentAtCaret();
-}
-
-void RubyModeController::SeriesStarted() {
-  pronouncer_.BeginSeries();
-  if (RubyTable* table = host_.table()) table->BeginBatch();
-  OpenWalkEdit();
-}
-
-void RubyModeController::SeriesEnded() {
-  CloseWalkEdit();
-  if (RubyTable* table = host_.table()) table->EndBatch();
-  pronouncer_.EndSeries();
-}
-
-void RubyModeController::OpenWalkEdit() {
-  if (walk_edit_) return;
-  walk_edit_ = std::make_unique<QTextCursor>(text_.document());
-  walk_edit_->beginEditBlock();
-}
-
-void RubyModeController::CloseWalkEdit() {
-  if (walk_edit_) {
-    walk_edit_->endEditBlock();
-    walk_edit_.reset();
-  }
-  if (walk_caret_ >= 0) {
-    text_.PutCaret(walk_caret_);
-    walk_caret_ = -1;
-  }
-}
-
-bool RubyModeController::CancelRequested(std::int32_t position, std::int32_t length) {
-  return walk_progress_ && !walk_progress_->Step(position, length);
-}
-
-void RubyModeController::SetHighlight(std::int32_t start, std::int32_t end, bool on) {
-  marks_.SetEmphasis(start, end, on);
-}
-
-void RubyModeController::PutCaret(std::int32_t p) {
-  if (walk_edit_) {
-    walk_caret_ = p;
-  } else {
-    text_.PutCaret(p);
-  }
-}
-
-void RubyModeController::ColourAnnotated(std::int32_t start, std::int32_t end) {
-  marks_.ColourRun(start, end, true);
-}
-
-PronunceAnswer RubyModeController::AskPronunce(std::u16string_view run,
-                                               CandidateSet& candidates) {
-  // The question shows the text as the walk left it: the marks laid out, the caret at the
-  // run, its row in the table; the walk's edit opens again after the answer.
-  const bool in_walk = walk_edit_ != nullptr;
-  CloseWalkEdit();
-  if (RubyTable* table = host_.table(); table && in_walk) {
-    table->EndBatch();
-    table->BeginBatch();
-  }
-  std::vector<std::u16string> best_first;
-  while (const std::u16string* reading = candidates.TakeBest()) best_first.push_back(*reading);
-  Pronouncer::Candidates offered;
-  if (!best_first.empty()) offered = std::move(best_first);
-  std::optional<std::u16string> reading =
-      pronouncer_.Ask(host_.host_widget(), std::u16string(run), {}, std::move(offered));
-  PronunceAnswer answer;
-  if (reading) {
-    answer.kind = PronunceAnswer::Kind::Accepted;
-    answer.reading = std::move(*reading);
-  } else {
-    answer.kind =
-        pronouncer_.stopped() ? PronunceAnswer::Kind::Stopped : PronunceAnswer::Kind::Cancelled;
-  }
-  if (in_walk) OpenWalkEdit();
-  return answer;
-}
-
-void RubyModeController::MakeCurrentAt(std::int32_t p) {
-  text_.PutCaret(p);
-  MakeCurrentAtCaret();
-}
+void RubyModeController::RunNotation() { walk_->Run(); }
 
 }  // namespace orvi

@@ -2,7 +2,8 @@
 
 // Ruby Mode's hands: what the keys and the mouse do in the text window and the Verify pane,
 // the annotation attempt, the pop-up menus, the commands that ask for or delete the readings
-// in a selection or in the Ruby Table's rows, Batch Fill and Phonic > Notate.
+// in a selection or in the Ruby Table's rows, Batch Fill, and Phonic > Notate (its walk in
+// notation_walk.h).
 
 #include <QPoint>
 #include <cstdint>
@@ -11,37 +12,28 @@
 #include <optional>
 
 #include "editor/app/pronouncer.h"
+#include "editor/app/ruby_mode_options.h"
 #include "editor/app/text_window.h"
 #include "editor/core/document_observer.h"
-#include "editor/core/notation.h"
 
 class QKeyEvent;
 class QMenu;
-class QTextCursor;
 
 namespace orvi {
 
 class AnnotationMarks;
-class WorkProgress;
+class NotationWalk;
 class Document;
 class WindowHost;
 struct RubyEntry;
 
-// The user's choices that steer Ruby Mode.
-struct RubyModeOptions {
-  NotationScope notation_scope = NotationScope::FullText;
-  NotationMode notation_mode = NotationMode::Auto;
-  bool multiple_select = false;
-  bool ctrl_lock = false;
-  bool auto_hint = true;
-};
-
-class RubyModeController : public PaneEventHandler, public NotationView {
+class RubyModeController : public PaneEventHandler {
  public:
   static constexpr int kMaxSelection = 30;
 
   RubyModeController(WindowHost& host, AnnotationMarks& marks, Pronouncer& pronouncer,
                      RubyModeOptions& options, QMenu& text_menu, QMenu& list_menu);
+  ~RubyModeController() override;
 
   // The text window's input in and out of Ruby Mode (PaneEventHandler).
   bool PaneEvent(QEvent* event) override { return PaneInput(event, false); }
@@ -67,18 +59,8 @@ class RubyModeController : public PaneEventHandler, public NotationView {
   void ListPronunce();
   void BatchFill();
 
-  // Phonic > Notate over the whole text or the selection.
+  // Phonic > Notate over the whole text or the selection (NotationWalk).
   void RunNotation();
-
-  // NotationView: what the notation walk does to the window.
-  void SeriesStarted() override;
-  void SeriesEnded() override;
-  void SetHighlight(std::int32_t start, std::int32_t end, bool on) override;
-  void PutCaret(std::int32_t p) override;
-  void ColourAnnotated(std::int32_t start, std::int32_t end) override;
-  PronunceAnswer AskPronunce(std::u16string_view run, CandidateSet& candidates) override;
-  void MakeCurrentAt(std::int32_t p) override;
-  bool CancelRequested(std::int32_t position, std::int32_t length) override;
 
   // Whether the event carries a local file (dropped files are opened).
   static bool IsFileDrop(QEvent* event);
@@ -116,14 +98,7 @@ class RubyModeController : public PaneEventHandler, public NotationView {
   QMenu& text_menu_;
   QMenu& list_menu_;
   bool drag_guard_ = false;
-
-  // A walk's marks are made in one edit of the text, laid out once at its end (or before a
-  // question); the caret and the table's selection move once, where the walk rests.
-  void OpenWalkEdit();
-  void CloseWalkEdit();
-  std::unique_ptr<QTextCursor> walk_edit_;
-  std::int32_t walk_caret_ = -1;  // where the caret goes when the edit closes; -1: stays
-  WorkProgress* walk_progress_ = nullptr;
+  std::unique_ptr<NotationWalk> walk_;
 };
 
 }  // namespace orvi

@@ -4,29 +4,14 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "editor/app/qt_text.h"
+#include "editor/app/ruby_table_model.h"
 #include "editor/core/ruby_history.h"
 #include "editor/core/ruby_list.h"
 
 namespace orvi {
 
-namespace {
-
-constexpr int kSortKeyRole = Qt::UserRole + 1;
-
-QTableWidgetItem* Cell(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return item;
-}
-
-}  // namespace
-
-RubyTable::RubyTable(QWidget* parent) : QTableWidget(0, 5, parent) {
-  setHorizontalHeaderLabels({QStringLiteral("Start"), QStringLiteral("End"),
-                             QStringLiteral("Kanji"), QStringLiteral("Kana"),
-                             QStringLiteral("Ruby ID")});
+RubyTable::RubyTable(QWidget* parent) : QTableView(parent), model_(new RubyTableModel(this)) {
+  setModel(model_);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setSectionsMovable(true);
   horizontalHeader()->setHighlightSections(false);
@@ -52,105 +37,55 @@ RubyTable::RubyTable(QWidget* parent) : QTableWidget(0, 5, parent) {
 void RubyTable::BeginBatch() {
   batch_ = true;
   batch_last_id_ = batch_last_start_ = -1;
+  model_->BeginBatch();
 }
 
 void RubyTable::EndBatch() {
   if (!batch_) return;
   batch_ = false;
+  model_->EndBatch();
   if (batch_last_id_ < 0) return;
   const int row = RowOf(batch_last_id_, batch_last_start_);
   batch_last_id_ = batch_last_start_ = -1;
-  if (row < 0) return;
+  if (row >= 0) ShowRow(row);
+}
+
+void RubyTable::ShowRow(int row) {
   clearSelection();
   selectRow(row);
-  setCurrentCell(row, kStart, QItemSelectionModel::NoUpdate);
-  scrollToItem(item(row, kStart));
+  const QModelIndex cell = model_->index(row, kStart);
+  selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+  scrollTo(cell);
 }
 
 void RubyTable::AddRow(const RubyEntry& entry) {
-  if (!batch_) clearSelection();
-  // Rows stay in ascending start order: the new row goes after every row that starts earlier.
-  int lo = 0;
-  int hi = rowCount();
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (item(mid, kStart)->data(kSortKeyRole).toInt() <= entry.start) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  const int row = lo;
-  insertRow(row);
-  QTableWidgetItem* start = Cell(QString::number(entry.start));
-  start->setData(kSortKeyRole, entry.start);
-  setItem(row, kStart, start);
-  setItem(row, kEnd, Cell(QString::number(entry.end)));
-  setItem(row, kKanji, Cell(ToQString(entry.base)));
-  setItem(row, kKana, Cell(ToQString(entry.reading)));
-  setItem(row, kRubyId, Cell(QString::number(entry.id)));
   if (batch_) {
+    model_->Add(entry);
     batch_last_id_ = entry.id;
     batch_last_start_ = entry.start;
     return;
   }
-  selectRow(row);
-  setCurrentCell(row, kStart, QItemSelectionModel::NoUpdate);
-  scrollToItem(item(row, kStart));
+  clearSelection();
+  ShowRow(model_->Add(entry));
 }
 
 void RubyTable::ReplaceRows(const std::vector<const RubyEntry*>& entries) {
   clearSelection();
-  setRowCount(0);
-  setRowCount(static_cast<int>(entries.size()));
-  int row = 0;
-  for (const RubyEntry* entry : entries) {
-    QTableWidgetItem* start = Cell(QString::number(entry->start));
-    start->setData(kSortKeyRole, entry->start);
-    setItem(row, kStart, start);
-    setItem(row, kEnd, Cell(QString::number(entry->end)));
-    setItem(row, kKanji, Cell(ToQString(entry->base)));
-    setItem(row, kKana, Cell(ToQString(entry->reading)));
-    setItem(row, kRubyId, Cell(QString::number(entry->id)));
-    ++row;
-  }
+  model_->Replace(entries);
 }
 
 int RubyTable::RowOf(std::int32_t id, std::int32_t start) const {
-  int lo = 0;
-  int hi = rowCount();
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (item(mid, kStart)->data(kSortKeyRole).toInt() < start) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  for (int row = lo; row < rowCount() && item(row, kStart)->data(kSortKeyRole).toInt() == start;
-       ++row) {
-    if (IdOfRow(row) == id) return row;
-  }
-  return -1;
+  return model_->RowOf(id, start);
 }
 
 void RubyTable::SelectRowOf(const RubyEntry* entry) {
   clearSelection();
   if (!entry) return;
   const int row = RowOf(entry->id, entry->start);
-  if (row < 0) return;
-  selectRow(row);
-  setCurrentCell(row, kStart, QItemSelectionModel::NoUpdate);
-  scrollToItem(item(row, kStart));
+  if (row >= 0) ShowRow(row);
 }
 
-std::int32_t RubyTable::IdOfRow(int row) const {
-  const QTableWidgetItem* cell = item(row, kRubyId);
-  if (!cell) return -1;
-  bool ok = false;
-  const int id = cell->text().left(32).toInt(&ok, 10);
-  return ok ? id : -1;
-}
+std::int32_t RubyTable::IdOfRow(int row) const { return model_->IdOfRow(row); }
 
 std::vector<int> RubyTable::SelectedRows() const {
   std::vector<int> rows;
@@ -159,16 +94,13 @@ std::vector<int> RubyTable::SelectedRows() const {
   return rows;
 }
 
-void RubyTable::SetKana(int row, const std::u16string& reading) {
-  if (QTableWidgetItem* cell = item(row, kKana)) cell->setText(ToQString(reading));
-}
+QString RubyTable::CellText(int row, Column column) const { return model_->CellText(row, column); }
 
-QString RubyTable::CellText(int row, Column column) const {
-  const QTableWidgetItem* cell = item(row, column);
-  return cell ? cell->text() : QString();
-}
+int RubyTable::rowCount() const { return model_->rowCount(); }
 
-void RubyTable::RemoveAllRows() { setRowCount(0); }
+void RubyTable::removeRow(int row) { model_->RemoveRow(row); }
+
+void RubyTable::RemoveAllRows() { model_->Replace({}); }
 
 void RubyTable::SetColumnWidths(int kanji, int kana) {
   setColumnWidth(kKanji, std::max(0, kanji));
@@ -190,22 +122,16 @@ bool RubyTable::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return QTableWidget::eventFilter(watched, event);
+  return QTableView::eventFilter(watched, event);
 }
 
 // --- the document's events -------------------------------------------------------------------
 
-void RubyTable::RemoveRowOf(const RubyEntry& entry) {
-  const int row = RowOf(entry.id, entry.start);
-  if (row >= 0) removeRow(row);
-}
-
 void RubyTable::ReadingChanged(const RubyEntry& entry, const std::u16string&) {
-  const int row = RowOf(entry.id, entry.start);
-  if (row >= 0) SetKana(row, entry.reading);
+  model_->ReadingChanged(entry.id, entry.start);
 }
 
-void RubyTable::EntryDeleting(const RubyEntry& entry) { RemoveRowOf(entry); }
+void RubyTable::EntryDeleting(const RubyEntry& entry) { model_->Remove(entry.id, entry.start); }
 
 void RubyTable::ChangesReplayed(const std::vector<RubyChange>& made) {
   // A large step (a Clear, a whole notation) rebuilds the table at once; a small one moves
@@ -215,11 +141,19 @@ void RubyTable::ChangesReplayed(const std::vector<RubyChange>& made) {
     ReplaceRows(list_->Entries());
     return;
   }
+  // The changes are made already: a row is found by the id and start it keeps, and an
+  // inserted row shows the entry in the list, never the change's copy.
   for (const RubyChange& change : made) {
     switch (change.kind) {
-      case RubyChange::Kind::Inserted: AddRow(change.entry); break;
-      case RubyChange::Kind::Deleted: RemoveRowOf(change.entry); break;
-      case RubyChange::Kind::ReadingChanged: ReadingChanged(change.entry, change.old_reading); break;
+      case RubyChange::Kind::Inserted:
+        if (list_) {
+          if (const RubyEntry* entry = list_->FindById(change.entry.id)) AddRow(*entry);
+        }
+        break;
+      case RubyChange::Kind::Deleted: model_->Remove(change.entry.id, change.entry.start); break;
+      case RubyChange::Kind::ReadingChanged:
+        model_->ReadingChanged(change.entry.id, change.entry.start);
+        break;
     }
   }
 }

@@ -2,7 +2,7 @@
 
 // The Ruby Table: the annotations as rows, kept in step with the document it shows.
 
-#include <QTableWidget>
+#include <QTableView>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -12,6 +12,7 @@
 namespace orvi {
 
 class RubyList;
+class RubyTableModel;
 struct RubyEntry;
 
 // The Ruby Table: one row per annotation, sorted by start, with the columns "Start", "End",
@@ -19,8 +20,9 @@ struct RubyEntry;
 // another order.
 //
 // As a view of the document it adds, changes and removes one row per change, and is built
-// afresh when the whole text is replaced.
-class RubyTable : public QTableWidget, public DocumentObserver {
+// afresh when the whole text is replaced. Its rows are a model over the entries
+// (RubyTableModel): nothing is made per cell.
+class RubyTable : public QTableView, public DocumentObserver {
   Q_OBJECT
  public:
   enum Column { kStart = 0, kEnd = 1, kKanji = 2, kKana = 3, kRubyId = 4 };
@@ -46,8 +48,10 @@ class RubyTable : public QTableWidget, public DocumentObserver {
   std::int32_t IdOfRow(int row) const;
   // The selected rows, top to bottom.
   std::vector<int> SelectedRows() const;
-  void SetKana(int row, const std::u16string& reading);
   QString CellText(int row, Column column) const;
+  int rowCount() const;
+  int currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+  void removeRow(int row);
   void RemoveAllRows();
   // Replaces every row by the rows of these entries, given in start order, with no selection.
   void ReplaceRows(const std::vector<const RubyEntry*>& entries);
@@ -70,8 +74,10 @@ class RubyTable : public QTableWidget, public DocumentObserver {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void RemoveRowOf(const RubyEntry& entry);
+  // Selects the row alone, makes it current and scrolls to it.
+  void ShowRow(int row);
 
+  RubyTableModel* model_;
   std::function<void(const QPoint&)> popup_handler_;
   const RubyList* list_ = nullptr;
   bool batch_ = false;

@@ -18,6 +18,8 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     part->setTextFormat(Qt::PlainText);
   }
   setAutoFillBackground(true);
+  fit_timer_.setSingleShot(true);
+  connect(&fit_timer_, &QTimer::timeout, this, &StatusBar::FitPending);
 }
 
 int StatusBar::Height() const { return parts_[0]->sizeHint().height() + 1 + 2; }
@@ -32,7 +34,14 @@ void StatusBar::SetEdges(const int edges[3]) {
 }
 
 void StatusBar::SetText(int part, const QString& text) {
+  if (texts_[part] == text) return;
   texts_[part] = text;
+  if (last_fit_.isValid() && last_fit_.elapsed() < kFitEveryMs) {
+    pending_[part] = true;
+    if (!fit_timer_.isActive()) fit_timer_.start(kFitEveryMs);
+    return;
+  }
+  last_fit_.start();
   Fit(part);
 }
 
@@ -40,9 +49,17 @@ void StatusBar::ShowHint(const QString& hint) {
   SetText(0, hint.isEmpty() ? QString::fromUtf8(kSearchHint) : hint);
 }
 
+void StatusBar::FitPending() {
+  last_fit_.start();
+  for (int part = 0; part < 3; ++part) {
+    if (pending_[part]) Fit(part);
+  }
+}
+
 QString StatusBar::Text(int part) const { return texts_[part]; }
 
 void StatusBar::Fit(int part) {
+  pending_[part] = false;
   QLabel* label = parts_[part];
   const QMargins m = label->contentsMargins();
   const int room = label->width() - m.left() - m.right() - 2 * label->frameWidth();

@@ -3,8 +3,10 @@
 // The editor's status bar: three sunken parts (a hint, the counts, the caret's line and
 // column) whose right edges the layout sets.
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QString>
+#include <QTimer>
 #include <array>
 
 class QLabel;
@@ -27,9 +29,16 @@ class StatusBar : public QFrame {
   // A text longer than its part ends in "…" and shows whole in the part's tooltip, instead of
   // being cut off in mid-letter.
   void Fit(int part);
+  void FitPending();
 
   std::array<QLabel*, 3> parts_{};
   std::array<QString, 3> texts_{};
+  // Texts that change many times a second (the counts while Notate walks) are shown at most
+  // every kFitEveryMs: measuring a text for its part costs more than the change itself.
+  static constexpr int kFitEveryMs = 50;
+  QElapsedTimer last_fit_;
+  QTimer fit_timer_;
+  std::array<bool, 3> pending_{};
 };
 
 }  // namespace orvi

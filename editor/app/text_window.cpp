@@ -1,12 +1,16 @@
 #include "editor/app/text_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 
 #include "editor/app/qt_text.h"
+#include "editor/app/work_progress.h"
 
 namespace orvi {
 
@@ -68,6 +72,7 @@ bool TextWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TextWindow::paintEvent(QPaintEvent* e) {
+  ShowVisibleMarks();
   QTextEdit::paintEvent(e);
   if (!readings_) return;
   painted_readings_ = overlay_.Marks(*this, *readings_, e->rect());
@@ -149,10 +154,65 @@ void TextWindow::SetSelection(std::int32_t anchor, std::int32_t position) {
   setTextCursor(cursor);
 }
 
-void TextWindow::ReplaceText(const QString& text) {
-  clear();  // leaves no selection that the format below would be merged into
+bool TextWindow::ReplaceText(const QString& text, WorkProgress* progress) {
+  if (!progress) {
+    clear();  // leaves no selection that the format below would be merged into
+    setCurrentCharFormat(QTextCharFormat());
+    setPlainText(text);
+    return true;
+  }
+  const QString old = document()->toPlainText();
+  const int anchor = textCursor().anchor();
+  const int position = textCursor().position();
+  const bool undo = document()->isUndoRedoEnabled();
+  const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+  const QTextBlockFormat paragraph = document()->begin().blockFormat();
+  document()->setUndoRedoEnabled(false);
+  // Without a page size the layout leaves the pieces alone; giving it back lays the text out
+  // once, a part at a time as it comes on screen, as setPlainText does.
+  const QSizeF page = document()->pageSize();
+  document()->setPageSize(QSizeF(0, 0));
+  const bool loaded = InsertInPieces(text, progress, frame, paragraph);
+  if (!loaded) InsertInPieces(old, nullptr, frame, paragraph);
+  // The caret (which the pieces pushed to the end) is put back while nothing is laid out:
+  // placed after, it would lay out every line above it at once.
+  if (loaded) {
+    PutCaret(0);
+  } else {
+    SetSelection(anchor, position);
+  }
+  document()->setPageSize(page);
+  if (!loaded) ensureCursorVisible();
+  document()->setUndoRedoEnabled(undo);
+  document()->setModified(false);
+  return loaded;
+}
+
+bool TextWindow::InsertInPieces(const QString& text, WorkProgress* progress,
+                                const QTextFrameFormat& frame,
+                                const QTextBlockFormat& paragraph) {
+  clear();
   setCurrentCharFormat(QTextCharFormat());
-  setPlainText(text);
+  // The paragraphs keep their look (the room above them for the readings): every new one
+  // takes the format of the one it is split from.
+  document()->rootFrame()->setFrameFormat(frame);
+  QTextCursor cursor(document());
+  cursor.setBlockFormat(paragraph);
+  // Pieces of about a quarter of a million characters, each ending after a line break so that
+  // no pair of surrogates or CR LF is cut.
+  constexpr qsizetype kPiece = 1 << 18;
+  for (qsizetype at = 0; at < text.size();) {
+    qsizetype end = std::min(text.size(), at + kPiece);
+    if (end < text.size()) {
+      const qsizetype line_end = text.indexOf(u'\n', end);
+      end = line_end < 0 ? text.size() : line_end + 1;
+    }
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text.mid(at, end - at));
+    at = end;
+    if (progress && !progress->Step(at, text.size())) return false;
+  }
+  return true;
 }
 
 void TextWindow::MergeFormat(std::int32_t a, std::int32_t b, const QTextCharFormat& format) {
@@ -169,7 +229,56 @@ void TextWindow::MergeFormat(std::int32_t a, std::int32_t b, const QTextCharForm
 QTextCharFormat TextWindow::FormatAt(std::int32_t p) const {
   QTextCursor cursor(document());
   cursor.setPosition(std::clamp(p + 1, 0, TextLength()));
-  return cursor.charFormat();
+  QTextCharFormat format = cursor.charFormat();
+  if (!mark_source_ || p < 0 || p >= TextLength()) return format;
+  const QTextBlock block = document()->findBlock(p);
+  QList<QTextLayout::FormatRange> marks;
+  mark_source_->MarksOf(block, marks);
+  const int at = p - block.position();
+  for (const QTextLayout::FormatRange& mark : marks) {
+    if (mark.start <= at && at < mark.start + mark.length) format.merge(mark.format);
+  }
+  return format;
+}
+
+// --- the marks --------------------------------------------------------------------------------
+
+void TextWindow::set_mark_source(MarkSource* source) {
+  mark_source_ = source;
+  if (!source) setExtraSelections({});
+  MarksChanged();
+}
+
+void TextWindow::MarksChanged() { viewport()->update(); }
+
+void TextWindow::ShowVisibleMarks() {
+  if (!mark_source_) return;
+  QList<QTextEdit::ExtraSelection> shown;
+  if (document()->pageSize().isNull()) {
+    setExtraSelections(shown);  // the text is going in and is not laid out: nothing to mark
+    return;
+  }
+  QList<QTextLayout::FormatRange> marks;
+  const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  const int bottom = verticalScrollBar()->value() + viewport()->height();
+  // No more paragraphs than lines fit on screen, whatever the layout answers: a paragraph is
+  // at least a line high.
+  const int most = viewport()->height() / std::max(1, fontMetrics().lineSpacing() / 2) + 2;
+  int count = 0;
+  for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block();
+       block.isValid() && count < most; block = block.next(), ++count) {
+    marks.clear();
+    mark_source_->MarksOf(block, marks);
+    for (const QTextLayout::FormatRange& mark : marks) {
+      QTextCursor cursor(document());
+      cursor.setPosition(block.position() + mark.start);
+      cursor.setPosition(block.position() + mark.start + mark.length, QTextCursor::KeepAnchor);
+      shown.append({cursor, mark.format});
+    }
+    if (layout->blockBoundingRect(block).bottom() > bottom) break;
+  }
+  // Unchanged marks are not drawn again: the window compares them with the ones it has.
+  setExtraSelections(shown);
 }
 
 }  // namespace orvi

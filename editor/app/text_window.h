@@ -1,9 +1,12 @@
 #pragma once
 
-// The editor's text pane: a QTextEdit that hands its input to a handler first.
+// The editor's text pane: a QTextEdit that hands its input to a handler first and draws the
+// marks a view gives it over the lines on screen, without changing the document.
 
 #include <QTextCharFormat>
+#include <QTextFormat>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@ class QMimeData;
 
 namespace orvi {
 
+class WorkProgress;
+
 // Whoever decides what the text window does with its input (Ruby Mode's controller, in and out
 // of Ruby Mode). Answering true swallows the event.
 class PaneEventHandler {
@@ -22,6 +27,16 @@ class PaneEventHandler {
   virtual bool PaneEvent(QEvent* event) = 0;
   // What Copy, Cut and a drag put on the clipboard; none: the window's own.
   virtual QMimeData* SelectionMimeData() { return nullptr; }
+};
+
+// What a view draws over a paragraph in colour without touching the document's formats: the
+// paragraph's marks, in positions within the paragraph. They are asked for each time the
+// paragraph is drawn, so a change of the marks costs nothing until then and no layout at all
+// (a change of the document's formats lays out every paragraph after it again).
+class MarkSource {
+ public:
+  virtual ~MarkSource() = default;
+  virtual void MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) = 0;
 };
 
 // The text window: plain text with character formats. Document positions are text offsets
@@ -51,11 +66,19 @@ class TextWindow : public QTextEdit {
 
   // Replaces the whole text, drawn in the plain format: setPlainText alone would give all of
   // it the caret's format, the marks' colours whenever the caret stands in an annotated run.
-  void ReplaceText(const QString& text);
+  // With progress the text goes in a piece at a time, and Cancel puts the old text back
+  // (its caret and selection too): false then.
+  bool ReplaceText(const QString& text, WorkProgress* progress = nullptr);
 
   // Merges a character format over [a, b) without touching the user's selection.
   void MergeFormat(std::int32_t a, std::int32_t b, const QTextCharFormat& format);
-  QTextCharFormat FormatAt(std::int32_t p) const;  // the format of the character at p
+  // The format the character at p is drawn with: its own, with the marks over it.
+  QTextCharFormat FormatAt(std::int32_t p) const;
+
+  // Draws the source's marks over the paragraphs; none: no marks.
+  void set_mark_source(MarkSource* source);
+  // The marks changed: they are drawn again.
+  void MarksChanged();
 
   // Draws the readings of this list's entries above the text; none: no readings.
   void set_readings(const RubyList* list);
@@ -72,7 +95,16 @@ class TextWindow : public QTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
 
  private:
+  // Clears the text and inserts this one a piece at a time, the paragraphs in this format and
+  // the frame in this one; false when the progress was cancelled.
+  bool InsertInPieces(const QString& text, WorkProgress* progress, const QTextFrameFormat& frame,
+                      const QTextBlockFormat& paragraph);
+  // The marks of the paragraphs on screen become the window's extra selections, which are
+  // drawn over the text without laying it out again.
+  void ShowVisibleMarks();
+
   PaneEventHandler* handler_ = nullptr;
+  MarkSource* mark_source_ = nullptr;
   const RubyList* readings_ = nullptr;
   ReadingOverlay overlay_;
   std::vector<ReadingMark> painted_readings_;

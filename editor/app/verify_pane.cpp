@@ -1,27 +1,19 @@
 #include "editor/app/verify_pane.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <memory>
 
 #include "editor/app/annotation_marks.h"
 #include "editor/app/qt_text.h"
 #include "editor/app/reading_overlay.h"
+#include "editor/app/work_progress.h"
+#include "editor/core/ruby_list.h"
 #include "editor/core/document.h"
 
 namespace orvi {
-
-namespace {
-
-QTextCharFormat PlainFormat(const QColor& colour) {
-  QTextCharFormat format;
-  format.setForeground(colour);
-  format.setFontWeight(QFont::Normal);
-  format.setFontUnderline(false);
-  return format;
-}
-
-}  // namespace
 
 VerifyPane::VerifyPane(QWidget* parent, Document& shown, TextWindow& text,
                        std::function<bool(QEvent*)> handler)
@@ -31,35 +23,68 @@ VerifyPane::VerifyPane(QWidget* parent, Document& shown, TextWindow& text,
   document()->setUndoRedoEnabled(false);
   setAcceptDrops(false);
   set_event_handler(this);
+  set_mark_source(this);
   doc_.AddObserver(this);
 }
 
-VerifyPane::~VerifyPane() { doc_.RemoveObserver(this); }
+VerifyPane::~VerifyPane() {
+  doc_.RemoveObserver(this);
+  set_mark_source(nullptr);
+}
 
-void VerifyPane::Build() {
-  rebuilding_ = true;
-  const int scroll = verticalScrollBar()->value();
+bool VerifyPane::Build(bool cancellable) {
+  // The verify text in one piece: the text between the runs, each run's reading in its place.
+  // Its colours are marks, drawn as the lines come on screen.
   const QString plain = text_.document()->toPlainText();
-  clear();
-  // One edit block: the text between the runs in black, each reading in the annotated colour,
-  // laid out once at the end.
-  const QTextCharFormat black = PlainFormat(Qt::black);
-  const QTextCharFormat annotated = PlainFormat(kAnnotatedColour);
-  QTextCursor cursor(document());
-  cursor.beginEditBlock();
+  QString verify;
+  verify.reserve(plain.size() + plain.size() / 4);
+  std::unique_ptr<WorkProgress> progress;
+  if (cancellable) {
+    progress = std::make_unique<WorkProgress>(text_.window(), QStringLiteral("Verifying..."));
+  }
+  constexpr int kEntriesPerStep = 4096;
+  int count = 0;
+  bool cancelled = false;
   qsizetype pos = 0;
   doc_.list().ForEach([&](const RubyEntry& e) {
-    if (e.start > pos) cursor.insertText(plain.mid(pos, e.start - pos), black);
-    if (!e.reading.empty()) cursor.insertText(ToQString(e.reading), annotated);
+    if (cancelled) return;
+    if (progress && ++count % kEntriesPerStep == 0 && !progress->Step(e.start, plain.size())) {
+      cancelled = true;
+      return;
+    }
+    if (e.start > pos) verify.append(QStringView(plain).mid(pos, e.start - pos));
+    verify.append(ToQString(e.reading));
     pos = e.end;
   });
-  if (pos < plain.size()) cursor.insertText(plain.mid(pos), black);
-  cursor.endEditBlock();
+  // Cancelled: the pane's text is left as it was.
+  if (cancelled || (progress && !progress->Step(plain.size(), plain.size()))) return false;
+  if (pos < plain.size()) verify.append(QStringView(plain).mid(pos));
+  rebuilding_ = true;
+  const int scroll = verticalScrollBar()->value();
+  ReplaceText(verify);
   SetRoom(room_);  // the new text has lost the room above its lines
   PutCaret(0);
   verticalScrollBar()->setValue(scroll);
   highlight_start_ = highlight_end_ = -1;
+  MarksChanged();
   rebuilding_ = false;
+  return true;
+}
+
+void VerifyPane::MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) {
+  const QTextBlock line = text_.document()->findBlockByNumber(block.blockNumber());
+  if (!line.isValid()) return;
+  const std::int32_t from = line.position();
+  const std::int32_t to = from + line.length() - 1;  // the paragraph's break
+  // A run's reading starts where its base starts, moved by the readings before it on the line.
+  std::int32_t shift = 0;
+  const QTextCharFormat annotated = AnnotatedFormat();
+  doc_.list().ForEachTouching(from, to, [&](const RubyEntry& e) {
+    if (e.start < from || e.start >= to) return;
+    const auto reading = static_cast<std::int32_t>(e.reading.size());
+    if (reading > 0) marks.append({e.start - from + shift, reading, annotated});
+    shift += reading - static_cast<std::int32_t>(e.base.size());
+  });
 }
 
 void VerifyPane::SetRoom(int room) {
@@ -127,25 +152,29 @@ void VerifyPane::EntryAdded(const RubyEntry& entry) {
   // The run's place in the verify text is what it was before the entry existed: entries that
   // start before it shift it, the new one does not.
   const std::int32_t va = doc_.list().ToVerifyOffset(entry.start);
-  Replace(va, va + static_cast<std::int32_t>(entry.base.size()), entry.reading,
-          PlainFormat(kAnnotatedColour));
+  Replace(va, va + static_cast<std::int32_t>(entry.base.size()), entry.reading);
   PutCaret(va + static_cast<std::int32_t>(entry.reading.size()));
 }
 
 void VerifyPane::ReadingChanged(const RubyEntry& entry, const std::u16string& old_reading) {
   VerifySpan span;
   if (!doc_.list().VerifyRange(entry, span)) return;
-  // The span the old reading took; the new reading keeps its look.
+  // The span the old reading took; the new reading keeps its look (the current entry's
+  // emphasis).
   const std::int32_t old_end = span.start + static_cast<std::int32_t>(old_reading.size());
-  const QTextCharFormat format =
-      old_end > span.start ? FormatAt(span.start) : PlainFormat(kAnnotatedColour);
+  QTextCharFormat format;
+  if (old_end > span.start) {
+    QTextCursor at(document());
+    at.setPosition(span.start + 1);
+    format = at.charFormat();
+  }
   Replace(span.start, old_end, entry.reading, format);
 }
 
 void VerifyPane::EntryDeleting(const RubyEntry& entry) {
   VerifySpan span;
   if (!doc_.list().VerifyRange(entry, span)) return;
-  Replace(span.start, span.end, entry.base, PlainFormat(Qt::black));
+  Replace(span.start, span.end, entry.base);
 }
 
 void VerifyPane::CurrentSet(const RubyEntry& entry) {

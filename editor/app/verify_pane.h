@@ -17,15 +17,20 @@ class Document;
 
 // The user moves the caret and selects in the pane but never types into it; its input goes
 // to the handler it was given. Its offsets are verify offsets.
-class VerifyPane : public TextWindow, public DocumentObserver, private PaneEventHandler {
+class VerifyPane : public TextWindow,
+                   public DocumentObserver,
+                   private PaneEventHandler,
+                   private MarkSource {
   Q_OBJECT
  public:
   VerifyPane(QWidget* parent, Document& document, TextWindow& text,
              std::function<bool(QEvent*)> handler);
   ~VerifyPane() override;
 
-  // Builds the verify text afresh from the text window's text and the list.
-  void Build();
+  // Builds the verify text afresh from the text window's text and the list. Cancellable: a
+  // build that takes a while shows progress with Cancel; false when it was cancelled, the
+  // pane's text left as it was.
+  bool Build(bool cancellable = false);
   // The room above the lines, level with the text window's so that the two scroll together
   // line by line.
   void SetRoom(int room);
@@ -46,9 +51,12 @@ class VerifyPane : public TextWindow, public DocumentObserver, private PaneEvent
 
  private:
   bool PaneEvent(QEvent* event) override { return handler_(event); }
+  // Each reading in the annotated colour, the current entry's bold and underlined; a line of
+  // the pane is the same line of the text window.
+  void MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) override;
   // Replaces [start, end) of the verify text; the current entry's marks move with the text.
   void Replace(std::int32_t start, std::int32_t end, const std::u16string& text,
-               const QTextCharFormat& format);
+               const QTextCharFormat& format = QTextCharFormat());
   void MarkCurrent(bool on);
   void SyncScroll(bool from_verify);
 

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace orvi {
 
+class WorkProgress;
+
 class Document;
 class Prompter;
 class RubyTable;
@@ -48,8 +50,9 @@ class WindowHost {
   virtual void RefreshCaret() = 0;
 
   // --- what the file commands do to the window ---
-  // Replaces the whole text as opening a file does: not a modification.
-  virtual void LoadText(const QString& text) = 0;
+  // Replaces the whole text as opening a file does: not a modification. With progress the
+  // user may cancel: false then, the old text and its history left as they were.
+  virtual bool LoadText(const QString& text, WorkProgress* progress = nullptr) = 0;
   // Puts a whole new text (CR LF line ends) beside the entries now in the list.
   virtual void ShowReplacedText(const std::u16string& text) = 0;
   virtual void SwitchRubyModeOn() = 0;

@@ -25,6 +25,11 @@ WorkProgress::WorkProgress(QWidget* owner, QString label)
 
 WorkProgress::~WorkProgress() = default;
 
+void WorkProgress::Restart() {
+  clock_.restart();
+  last_events_ms_ = 0;
+}
+
 bool WorkProgress::Step(std::int64_t done, std::int64_t total) {
   if (cancelled_) return false;
   if (hook() && hook()(done, total)) {
@@ -32,9 +37,12 @@ bool WorkProgress::Step(std::int64_t done, std::int64_t total) {
     return false;
   }
   const std::int64_t now = clock_.elapsed();
+  // Work that ends within the half second is never interrupted: letting events through would
+  // only paint and lay out what the work is about to change again.
+  if (!dialog_ && now < kShowAfterMs) return true;
   if (now - last_events_ms_ < kEventsEveryMs) return true;
   last_events_ms_ = now;
-  if (!dialog_ && now >= kShowAfterMs) {
+  if (!dialog_) {
     dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("Cancel"), 0, kScale,
                                                 owner_);
     // Modal: while the work lets events through, the window takes no input that could
@@ -45,15 +53,12 @@ bool WorkProgress::Step(std::int64_t done, std::int64_t total) {
     dialog_->setAutoReset(false);
     dialog_->show();
   }
-  if (dialog_) {
-    const int value = total > 0 ? static_cast<int>(done * kScale / total) : 0;
-    dialog_->setValue(std::clamp(value, 0, kScale - 1));
-  }
-  // Before the dialog shows, only paints and timers: a key or click meant for the window
-  // must not reach it in the middle of the work.
-  QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents
-                                          : QEventLoop::ExcludeUserInputEvents);
-  if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
+  const int value = total > 0 ? static_cast<int>(done * kScale / total) : 0;
+  dialog_->setValue(std::clamp(value, 0, kScale - 1));
+  // The window repaints and the dialog takes its Cancel; the dialog keeps the window's own
+  // input away (it is window-modal).
+  QCoreApplication::processEvents();
+  if (dialog_->wasCanceled()) cancelled_ = true;
   return !cancelled_;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Progress of long work in the window: the work calls Step as it goes; once it has taken
-// about half a second a modal progress dialog with Cancel shows, and the window keeps
-// repainting between steps. Nothing shows for work that ends sooner.
+// about half a second a modal progress dialog with Cancel shows, and from then on the window
+// repaints between steps. Work that ends sooner is not interrupted at all.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -30,6 +30,9 @@ class WorkProgress {
   // The work has come to `done` of `total`; false once the user cancelled (and from then on).
   bool Step(std::int64_t done, std::int64_t total);
   bool cancelled() const { return cancelled_; }
+  // The time so far was not the work's (the user answered a question): the half second
+  // before the dialog shows is counted again from now.
+  void Restart();
   bool dialog_shown() const { return dialog_ != nullptr; }
 
   // For tests and benchmarks: called at every Step with its figures; answering true cancels

@@ -111,7 +111,9 @@ class MainWindowTest : public MainWindowFixture<> {
     QCOMPARE(window_->action(Command::Paste)->text(), QStringLiteral("Paste\tCtrl+V"));
     QCOMPARE(window_->action(Command::Cut)->text(), QStringLiteral("Cut\tCtrl+X"));
     QStringList headers;
-    for (int i = 0; i < 5; ++i) headers << table()->horizontalHeaderItem(i)->text();
+    for (int i = 0; i < 5; ++i) {
+      headers << table()->model()->headerData(i, Qt::Horizontal).toString();
+    }
     QCOMPARE(headers, (QStringList{"Start", "End", "Kanji", "Kana", "Ruby ID"}));
     QVERIFY(table()->horizontalHeader()->sectionsMovable());
   }
