@@ -1,8 +1,8 @@
 #pragma once
 
 // The prompter the editor-window benchmarks start from: every question is answered with OK or
-// the way out, and no menu, font, colour or file is chosen. Each benchmark says how it answers
-// the dialogs the window runs.
+// the way out, and no menu, font or colour is chosen; a file is chosen only when a benchmark
+// names it in next_file. Each benchmark says how it answers the dialogs the window runs.
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +19,13 @@ class BenchPrompter : public orvi::Prompter {
   QAction* RunMenu(QMenu&, const QPoint&) override { return nullptr; }
   bool ChooseFont(QWidget*, const QFont&, QFont&) override { return false; }
   bool ChooseColour(QWidget*, const QColor&, QColor&) override { return false; }
-  bool ChooseFile(QWidget*, FileRequest&) override { return false; }
+  // The next file dialog answers next_file once; without one it is cancelled.
+  QString next_file;
+  bool ChooseFile(QWidget*, FileRequest& request) override {
+    if (next_file.isEmpty()) return false;
+    request.path = next_file;
+    next_file.clear();
+    return true;
+  }
   void OpenUrl(const QUrl&) override {}
 };

@@ -34,15 +34,8 @@ using orvi::Command;
 // Answers the file dialogs with the file the step names and runs the step's dialog script.
 class ScalingPrompter : public BenchPrompter {
  public:
-  QString next_file;
   std::function<void(QDialog&)> dialog_script;
 
-  bool ChooseFile(QWidget*, FileRequest& request) override {
-    if (next_file.isEmpty()) return false;
-    request.path = next_file;
-    next_file.clear();
-    return true;
-  }
   int RunDialog(QDialog& dialog) override {
     if (dialog_script) {
       dialog_script(dialog);

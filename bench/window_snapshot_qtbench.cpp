@@ -23,13 +23,6 @@ namespace {
 
 class SnapshotPrompter : public BenchPrompter {
  public:
-  QString next_file;
-  bool ChooseFile(QWidget*, FileRequest& request) override {
-    if (next_file.isEmpty()) return false;
-    request.path = next_file;
-    next_file.clear();
-    return true;
-  }
   int RunDialog(QDialog& dialog) override {
     dialog.accept();  // the encoding dialog takes what it proposes
     return dialog.result();
