@@ -183,12 +183,10 @@ class AnnotationExtrasTest : public MainWindowFixture<> {
   }
 
   void NotateIsOneStep() {
-    DictionaryCandidates dictionary;
-    QVERIFY(dictionary.Load().ok);
-    FakePrompter prompter;
-    MainWindow window(&prompter, &dictionary);
-    window.show();
-    window.LoadText(kLyric);
+    DictionaryWindow opened;
+    QVERIFY(opened.Open(kLyric));
+    MainWindow& window = *opened.window;
+    FakePrompter& prompter = opened.prompter;
     window.Dispatch(Command::RubyMode);
     prompter.dialog_scripts = {AcceptAs(QString::fromUtf8("にほん"))};
     window.text_window()->SetSelection(0, 2);

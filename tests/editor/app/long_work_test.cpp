@@ -23,6 +23,7 @@
 #include "editor/app/verify_pane.h"
 #include "editor/app/work_progress.h"
 #include "fakes.h"
+#include "main_window_fixture.h"
 
 using namespace orvi;
 using namespace orvi::testing;
@@ -191,12 +192,10 @@ class LongWorkTest : public QObject {
   // so a quick walk never shows the progress dialog however slowly the answers come.
   void AnsweringPronunceDoesNotCountTowardsProgress() {
     HookGuard guard;
-    DictionaryCandidates dictionary;
-    QVERIFY(dictionary.Load().ok);
-    FakePrompter prompter;
-    MainWindow window(&prompter, &dictionary);
-    window.show();
-    window.LoadText(QString::fromUtf8("海の風\n空の星\n山の花"));
+    DictionaryWindow opened;
+    QVERIFY(opened.Open(QString::fromUtf8("海の風\n空の星\n山の花")));
+    MainWindow& window = *opened.window;
+    FakePrompter& prompter = opened.prompter;
     window.Dispatch(Command::ModeManual);
     constexpr int kRuns = 6;
     for (int i = 0; i < kRuns; ++i) {
@@ -223,13 +222,11 @@ class LongWorkTest : public QObject {
   // After a walk only the run it rests on is bold and underlined; every entry is drawn in the
   // annotated colour and has its row. Undo takes the colours and rows away again.
   void NotateLeavesOneEmphasisedRunAndEveryMark() {
-    DictionaryCandidates dictionary;
-    QVERIFY(dictionary.Load().ok);
-    FakePrompter prompter;
-    MainWindow window(&prompter, &dictionary);
-    window.show();
     const QString lyric = QString::fromUtf8("夜の海を見る\n遠い街の灯り\n明日の空");
-    window.LoadText(lyric);
+    DictionaryWindow opened;
+    QVERIFY(opened.Open(lyric));
+    MainWindow& window = *opened.window;
+    FakePrompter& prompter = opened.prompter;
     window.Dispatch(Command::Notate);
     TextWindow& text = *window.text_window();
     const int entries = window.list().total_count();

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "editor/app/candidates.h"
 #include "editor/app/main_window.h"
 #include "editor/app/ruby_table.h"
 #include "editor/app/text_window.h"
@@ -51,6 +52,23 @@ class MainWindowFixture : public QObject {
   void CloseWindow() {
     QCOMPARE(prompter_->unexpected, 0);
     window_.reset();
+  }
+};
+
+// A shown window over the real reading dictionary and a scripted prompter, holding a text: for
+// tests of what the window does with the dictionary's own readings.
+struct DictionaryWindow {
+  DictionaryCandidates dictionary;
+  FakePrompter prompter;
+  std::unique_ptr<MainWindow> window;
+
+  // False when the shipped tables cannot be read.
+  bool Open(const QString& text) {
+    if (!dictionary.Load().ok) return false;
+    window = std::make_unique<MainWindow>(&prompter, &dictionary);
+    window->show();
+    window->LoadText(text);
+    return true;
   }
 };
 

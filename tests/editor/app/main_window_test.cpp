@@ -817,12 +817,10 @@ class MainWindowTest : public MainWindowFixture<> {
   }
 
   void NotateWalksTheTextThroughTheWindow() {
-    DictionaryCandidates dictionary;
-    QVERIFY(dictionary.Load().ok);
-    FakePrompter prompter;
-    MainWindow window(&prompter, &dictionary);
-    window.show();
-    window.LoadText(QString::fromUtf8("日本の夜空\n心"));
+    DictionaryWindow opened;
+    QVERIFY(opened.Open(QString::fromUtf8("日本の夜空\n心")));
+    MainWindow& window = *opened.window;
+    FakePrompter& prompter = opened.prompter;
     // Outside Ruby Mode, Notate switches it on first; Auto asks nothing.
     window.Dispatch(Command::Notate);
     QVERIFY(window.ruby_mode());

@@ -160,12 +160,10 @@ class NotateCancelTest : public QObject {
   void CancelLeavesTheDocumentAsItWas() {
     QFETCH(bool, in_first_pass);
     HookGuard guard;
-    DictionaryCandidates dictionary;
-    QVERIFY(dictionary.Load().ok);
-    FakePrompter prompter;
-    MainWindow window(&prompter, &dictionary);
-    window.show();
-    window.LoadText(Lyric());
+    DictionaryWindow opened;
+    QVERIFY(opened.Open(Lyric()));
+    MainWindow& window = *opened.window;
+    FakePrompter& prompter = opened.prompter;
     // The first line notated on its own: entries that must survive the cancelled walk.
     window.Dispatch(Command::RubyMode);
     window.Dispatch(Command::ScopeSelected);
@@ -210,12 +208,10 @@ class NotateCancelTest : public QObject {
   // walk and takes it back.
   void SlowWalkShowsTheDialogAndItsCancelWorks() {
     HookGuard guard;
-    DictionaryCandidates dictionary;
-    QVERIFY(dictionary.Load().ok);
-    FakePrompter prompter;
-    MainWindow window(&prompter, &dictionary);
-    window.show();
-    window.LoadText(Lyric());
+    DictionaryWindow opened;
+    QVERIFY(opened.Open(Lyric()));
+    MainWindow& window = *opened.window;
+    FakePrompter& prompter = opened.prompter;
     window.Dispatch(Command::RubyMode);
     const Seen before = Look(window);
     QString label;
