@@ -1,6 +1,5 @@
 #include "editor/app/go_to_dialog.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,36 +13,8 @@
 #include "editor/app/prompter.h"
 #include "editor/app/text_window.h"
 #include "editor/app/window_host.h"
-#include "editor/app/work_progress.h"
 
 namespace orvi {
-
-namespace {
-
-// Showing a line far down a long text lays out every line before it, seconds for megabytes:
-// the layout goes in pieces with progress and Cancel between them. False when cancelled.
-bool LayOutUpTo(TextWindow& text, const QTextBlock& target) {
-  constexpr int kBlocksPerStep = 2000;
-  QTextDocument* document = text.document();
-  QAbstractTextDocumentLayout* layout = document->documentLayout();
-  WorkProgress progress(text.window(), QStringLiteral("Going to the line..."));
-  QTextBlock block = document->begin();
-  while (block.isValid() && block.blockNumber() < target.blockNumber()) {
-    for (int n = 0; n < kBlocksPerStep && block.isValid() && block.blockNumber() <
-                                                                 target.blockNumber();
-         ++n) {
-      block = block.next();
-    }
-    if (block.isValid()) layout->blockBoundingRect(block);  // lays out everything up to it
-    if (!progress.Step(block.isValid() ? block.position() : document->characterCount(),
-                       target.position())) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 GoToDialog::GoToDialog(WindowHost& window, common::RememberedPlace& place)
     : QDialog(window.host_widget()), window_(window), place_(place) {
@@ -80,10 +51,6 @@ void GoToDialog::Go() {
   }
   const QTextBlock block = line == 0 ? document->findBlock(text.SelectionStart())
                                      : document->findBlockByNumber(static_cast<int>(line) - 1);
-  if (!LayOutUpTo(text, block)) {
-    reject();  // cancelled: the caret stays where it was
-    return;
-  }
   text.PutCaret(block.position());
   text.ensureCursorVisible();
   accept();

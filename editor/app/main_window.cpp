@@ -79,12 +79,12 @@ MainWindow::MainWindow(Prompter* prompter, CandidateProvider* candidates, QWidge
           [this] { controller_->SelectEntryOfTableRow(true); });
   connect(text_->document(), &QTextDocument::contentsChange, this,
           &MainWindow::OnContentsChange);
-  connect(text_, &QTextEdit::cursorPositionChanged, this, &MainWindow::RefreshCaret);
+  connect(text_, &TextWindow::cursorPositionChanged, this, &MainWindow::RefreshCaret);
 
   document_.history().set_on_change([this] { RefreshUndoItems(); });
   // Outside Ruby Mode Edit > Undo and Redo follow the typing's own history.
-  connect(text_, &QTextEdit::undoAvailable, this, [this] { RefreshUndoItems(); });
-  connect(text_, &QTextEdit::redoAvailable, this, [this] { RefreshUndoItems(); });
+  connect(text_, &TextWindow::undoAvailable, this, [this] { RefreshUndoItems(); });
+  connect(text_, &TextWindow::redoAvailable, this, [this] { RefreshUndoItems(); });
   text_->set_readings(&document_.list());
   SwitchRubyModeOff();
   SetFonts();
@@ -326,7 +326,6 @@ void MainWindow::RefreshCaret() {
   if (status_) {
     status_->SetText(2, QStringLiteral("Ln %1, Col %2").arg(current_line_ + 1).arg(column + 1));
   }
-  room_->CaretMoved(current_line_);
 }
 
 void MainWindow::CountsChanged(int filled, int total) {
@@ -394,7 +393,7 @@ void MainWindow::DropRawBytes() {
 void MainWindow::OnContentsChange(int, int removed, int added) {
   // Any change of the text outside Ruby Mode (typing, input methods, pastes, cuts, deletions,
   // drops) is a modification; the editor's own replacements of the whole text are not.
-  if (ruby_mode_ || replacing_text_ || room_->changing() || (removed == 0 && added == 0)) return;
+  if (ruby_mode_ || replacing_text_ || (removed == 0 && added == 0)) return;
   if (!document_.modified()) {
     document_.set_modified(true);
     DropRawBytes();
@@ -404,7 +403,6 @@ void MainWindow::OnContentsChange(int, int removed, int added) {
 
 void MainWindow::RefreshMarks() {
   marks_->ColourAll();
-  ApplyReadingRoom();  // a replaced text has lost the room above its lines
   text_->PutCaret(0);
 }
 
@@ -524,7 +522,6 @@ void MainWindow::SwitchRubyModeOn() {
 
 void MainWindow::SwitchRubyModeOff() {
   SetRubyModeItems(false);
-  // The room for readings goes while the text's undo is still off, so that it is no edit.
   ApplyReadingRoom();
   text_->setAttribute(Qt::WA_InputMethodEnabled, true);
   text_->setAcceptDrops(true);

@@ -1,15 +1,10 @@
 #include "editor/app/reading_overlay.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPalette>
-#include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextEdit>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -38,29 +33,6 @@ QFont ReadingOverlay::ReadingFont(const QFont& text_font) {
 
 int ReadingOverlay::RoomAbove(const QFont& text_font) {
   return QFontMetrics(ReadingFont(text_font)).height() + static_cast<int>(kBracketGap);
-}
-
-void ReadingOverlay::SetRoom(QTextDocument& document, int room) {
-  QTextFrameFormat frame = document.rootFrame()->frameFormat();
-  const qreal frame_margin = document.documentMargin() + room;
-  if (document.begin().blockFormat().topMargin() == room && frame.topMargin() == frame_margin) {
-    return;  // every paragraph has the room already: new ones take it from the one before
-  }
-  // Without a page size the layout ignores the changes below; giving the size back lays the
-  // document out afresh, a piece at a time as it comes on screen and while the window waits
-  // for input, instead of every paragraph at once before the window responds.
-  const QSizeF page = document.pageSize();
-  document.setPageSize(QSizeF(0, 0));
-  QTextCursor cursor(&document);
-  cursor.select(QTextCursor::Document);
-  QTextBlockFormat format;
-  format.setTopMargin(room);
-  cursor.mergeBlockFormat(format);
-  // The layout leaves out the first paragraph's top margin, so the document's own margin
-  // makes the room above the first line.
-  frame.setTopMargin(frame_margin);
-  document.rootFrame()->setFrameFormat(frame);
-  document.setPageSize(page);
 }
 
 int ReadingOverlay::ShapeOf(const QString& reading) {
@@ -188,6 +160,7 @@ void ReadingOverlay::Measure(const QTextBlock& block, const RubyList& list,
     paragraph.runs.push_back(run);
     ReadingMark mark;
     mark.id = e.id;
+    mark.line_left = line.x();
     mark.base = QRectF(run.x1, line.y(), run.x2 - run.x1, line.height());
     mark.text = ToQString(e.reading);
     paragraph.marks.push_back(std::move(mark));
@@ -222,46 +195,15 @@ const ReadingOverlay::Paragraph* ReadingOverlay::Measured(const QTextBlock& bloc
   return &paragraph;
 }
 
-namespace {
-
-// The bottom of the paragraph's last line in the document; none when it is not laid out.
-bool LaidOutBottom(const QTextBlock& block, qreal& bottom) {
-  const QTextLayout* layout = block.layout();
-  if (!layout || layout->lineCount() == 0) return false;
-  const QTextLine line = layout->lineAt(layout->lineCount() - 1);
-  bottom = layout->position().y() + line.y() + line.height();
-  return true;
-}
-
-// The first paragraph whose lines reach down to y or below: found by halving, since the
-// paragraphs lie one below the other; from the start when a paragraph on the way is not laid
-// out yet.
-QTextBlock FirstReaching(const QTextDocument& document, qreal y) {
-  int low = 0;
-  int high = document.blockCount() - 1;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    qreal bottom = 0;
-    if (!LaidOutBottom(document.findBlockByNumber(middle), bottom)) return document.firstBlock();
-    if (bottom < y) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return document.findBlockByNumber(low);
-}
-
-}  // namespace
-
-const std::vector<ReadingMark>& ReadingOverlay::Marks(const QTextEdit& window,
+const std::vector<ReadingMark>& ReadingOverlay::Marks(const QFont& text_font,
+                                                      const std::vector<ShownBlock>& shown,
                                                       const RubyList& list, const QRect& area) {
   marks_.clear();
   mark_shapes_.clear();
   constexpr std::size_t kMostShapes = 4096;
   constexpr std::size_t kMostKept = 50000;  // marks kept for paragraphs scrolled past
-  if (window.font() != text_font_ || shapes_.size() > kMostShapes) {
-    text_font_ = window.font();
+  if (text_font != text_font_ || shapes_.size() > kMostShapes) {
+    text_font_ = text_font;
     font_ = ReadingFont(text_font_);
     shapes_.clear();
     shape_index_.clear();
@@ -270,17 +212,14 @@ const std::vector<ReadingMark>& ReadingOverlay::Marks(const QTextEdit& window,
   }
   if (kept_marks_ > kMostKept) Forget();
   if (list.empty()) return marks_;
-  const QPointF scroll(window.horizontalScrollBar()->value(),
-                       window.verticalScrollBar()->value());
   const qreal room = RoomAbove(text_font_);
   const QRectF view(area);
-  const QTextDocument& document = *window.document();
 
-  for (QTextBlock block = FirstReaching(document, view.top() + scroll.y()); block.isValid();
-       block = block.next()) {
+  for (const ShownBlock& at : shown) {
+    const QTextBlock& block = at.block;
     const QTextLayout* layout = block.layout();
-    if (!layout || layout->lineCount() == 0) continue;  // not laid out yet: nothing drawn
-    const QPointF origin = layout->position() - scroll;
+    if (!layout || layout->lineCount() == 0) continue;  // not laid out: nothing drawn
+    const QPointF origin = at.origin;
     if (origin.y() + layout->lineAt(0).y() - room > view.bottom()) break;
     const Paragraph* paragraph = Measured(block, list);
     for (std::size_t i = 0; i < paragraph->marks.size(); ++i) {
@@ -293,7 +232,7 @@ const std::vector<ReadingMark>& ReadingOverlay::Marks(const QTextEdit& window,
       ReadingMark& mark = marks_.emplace_back(kept);
       mark.base = base;
       mark.reading = reading;
-      mark.line_left = origin.x();
+      mark.line_left = kept.line_left + origin.x();
       mark_shapes_.push_back(paragraph->shapes[i]);
     }
   }

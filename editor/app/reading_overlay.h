@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QTextBlock>
+
 class QPainter;
 class QPalette;
-class QTextBlock;
 class QTextDocument;
-class QTextEdit;
 
 namespace orvi {
 
@@ -33,26 +33,30 @@ struct ReadingMark {
   qreal line_left = 0;  // where the line's text begins: no reading reaches further left
 };
 
+// A paragraph on screen and its top left in the viewport.
+struct ShownBlock {
+  QTextBlock block;
+  QPointF origin;
+};
+
 // Readings drawn above the text window's lines, as ruby is set: a small kana font centred over
 // each annotated run (wider readings overhang, up to half the way to the next entry's run on
 // the line, and narrow when even that is too little, so that two readings never overlap),
 // a thin bracket over every run so that
 // neighbouring entries stay apart, and a faint dotted marker over runs without a reading. The
-// room above the lines is made by a top margin on every paragraph; the text and its offsets
-// are not touched.
+// room above the lines is the text window's layout's; the text and its offsets are not
+// touched.
 class ReadingOverlay {
  public:
   static QFont ReadingFont(const QFont& text_font);
   // The room every line needs above it for the readings of the text font.
   static int RoomAbove(const QFont& text_font);
-  // Gives every paragraph of the document this much room above it (0: none, as without
-  // readings). A change of the formats only: the text and the undo history are left alone
-  // when the document's undo is off, as in Ruby Mode.
-  static void SetRoom(QTextDocument& document, int room);
   // The marks of the entries whose run or reading lies in `area` of the window's viewport,
-  // in text order. They are kept for Paint.
-  const std::vector<ReadingMark>& Marks(const QTextEdit& window, const RubyList& list,
-                                        const QRect& area);
+  // in text order, for the paragraphs shown (laid out, in `text_font`). They are kept for
+  // Paint.
+  const std::vector<ReadingMark>& Marks(const QFont& text_font,
+                                        const std::vector<ShownBlock>& shown,
+                                        const RubyList& list, const QRect& area);
   // Draws the marks the last call of Marks answered.
   void Paint(QPainter& painter, const QPalette& palette);
 

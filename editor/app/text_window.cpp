@@ -1,15 +1,12 @@
 #include "editor/app/text_window.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <algorithm>
 
-#include "editor/app/qt_text.h"
+#include "editor/app/room_layout.h"
 #include "editor/app/work_progress.h"
 
 namespace orvi {
@@ -43,9 +40,13 @@ bool IsBreak(QChar c) {
 
 }  // namespace
 
-TextWindow::TextWindow(QWidget* parent) : QTextEdit(parent) {
-  setAcceptRichText(false);
-  setLineWrapMode(QTextEdit::NoWrap);
+TextWindow::TextWindow(QWidget* parent) : QPlainTextEdit(parent) {
+  auto* text = new QTextDocument(this);
+  layout_ = new RoomLayout(text);
+  text->setDocumentLayout(layout_);
+  setDocument(text);
+  text->setDefaultFont(font());
+  setLineWrapMode(QPlainTextEdit::NoWrap);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->installEventFilter(this);
@@ -61,24 +62,44 @@ TextWindow::TextWindow(QWidget* parent) : QTextEdit(parent) {
 
 bool TextWindow::event(QEvent* e) {
   if (handler_ && IsPaneInput(e->type()) && handler_->PaneEvent(e)) return true;
-  return QTextEdit::event(e);
+  return QPlainTextEdit::event(e);
 }
 
 bool TextWindow::eventFilter(QObject* watched, QEvent* e) {
   if (watched == viewport() && handler_ && IsPaneInput(e->type()) && handler_->PaneEvent(e)) {
     return true;
   }
-  return QTextEdit::eventFilter(watched, e);
+  return QPlainTextEdit::eventFilter(watched, e);
 }
 
 void TextWindow::paintEvent(QPaintEvent* e) {
   ShowVisibleMarks();
-  QTextEdit::paintEvent(e);
+  QPlainTextEdit::paintEvent(e);
   if (!readings_) return;
-  painted_readings_ = overlay_.Marks(*this, *readings_, e->rect());
+  painted_readings_ = overlay_.Marks(font(), ShownBlocks(), *readings_, e->rect());
   if (painted_readings_.empty()) return;
   QPainter painter(viewport());
   overlay_.Paint(painter, palette());
+}
+
+int TextWindow::room() const { return layout_->room(); }
+
+void TextWindow::SetRoom(int room) {
+  if (room == layout_->room()) return;
+  layout_->set_room(room);
+  overlay_.Forget();  // every line moved
+}
+
+std::vector<ShownBlock> TextWindow::ShownBlocks() const {
+  std::vector<ShownBlock> shown;
+  const QPointF offset = contentOffset();
+  const qreal bottom = viewport()->height();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF place = blockBoundingGeometry(block).translated(offset);
+    if (place.top() > bottom) break;
+    if (block.isVisible()) shown.push_back({block, place.topLeft()});
+  }
+  return shown;
 }
 
 void TextWindow::ReadingsChanged() {
@@ -97,7 +118,7 @@ QMimeData* TextWindow::createMimeDataFromSelection() const {
   if (handler_) {
     if (QMimeData* data = handler_->SelectionMimeData()) return data;
   }
-  return QTextEdit::createMimeDataFromSelection();
+  return QPlainTextEdit::createMimeDataFromSelection();
 }
 
 std::u16string TextWindow::WholeText() const {
@@ -165,39 +186,24 @@ bool TextWindow::ReplaceText(const QString& text, WorkProgress* progress) {
   const int anchor = textCursor().anchor();
   const int position = textCursor().position();
   const bool undo = document()->isUndoRedoEnabled();
-  const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
-  const QTextBlockFormat paragraph = document()->begin().blockFormat();
   document()->setUndoRedoEnabled(false);
-  // Without a page size the layout leaves the pieces alone; giving it back lays the text out
-  // once, a part at a time as it comes on screen, as setPlainText does.
-  const QSizeF page = document()->pageSize();
-  document()->setPageSize(QSizeF(0, 0));
-  const bool loaded = InsertInPieces(text, progress, frame, paragraph);
-  if (!loaded) InsertInPieces(old, nullptr, frame, paragraph);
-  // The caret (which the pieces pushed to the end) is put back while nothing is laid out:
-  // placed after, it would lay out every line above it at once.
+  const bool loaded = InsertInPieces(text, progress);
   if (loaded) {
     PutCaret(0);
   } else {
+    InsertInPieces(old, nullptr);
     SetSelection(anchor, position);
+    ensureCursorVisible();
   }
-  document()->setPageSize(page);
-  if (!loaded) ensureCursorVisible();
   document()->setUndoRedoEnabled(undo);
   document()->setModified(false);
   return loaded;
 }
 
-bool TextWindow::InsertInPieces(const QString& text, WorkProgress* progress,
-                                const QTextFrameFormat& frame,
-                                const QTextBlockFormat& paragraph) {
+bool TextWindow::InsertInPieces(const QString& text, WorkProgress* progress) {
   clear();
   setCurrentCharFormat(QTextCharFormat());
-  // The paragraphs keep their look (the room above them for the readings): every new one
-  // takes the format of the one it is split from.
-  document()->rootFrame()->setFrameFormat(frame);
   QTextCursor cursor(document());
-  cursor.setBlockFormat(paragraph);
   // Pieces of about a quarter of a million characters, each ending after a line break so that
   // no pair of surrogates or CR LF is cut.
   constexpr qsizetype kPiece = 1 << 18;
@@ -254,28 +260,17 @@ void TextWindow::MarksChanged() { viewport()->update(); }
 void TextWindow::ShowVisibleMarks() {
   if (!mark_source_) return;
   QList<QTextEdit::ExtraSelection> shown;
-  if (document()->pageSize().isNull()) {
-    setExtraSelections(shown);  // the text is going in and is not laid out: nothing to mark
-    return;
-  }
   QList<QTextLayout::FormatRange> marks;
-  const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-  const int bottom = verticalScrollBar()->value() + viewport()->height();
-  // No more paragraphs than lines fit on screen, whatever the layout answers: a paragraph is
-  // at least a line high.
-  const int most = viewport()->height() / std::max(1, fontMetrics().lineSpacing() / 2) + 2;
-  int count = 0;
-  for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block();
-       block.isValid() && count < most; block = block.next(), ++count) {
+  for (const ShownBlock& at : ShownBlocks()) {
     marks.clear();
-    mark_source_->MarksOf(block, marks);
+    mark_source_->MarksOf(at.block, marks);
+    const int start = at.block.position();
     for (const QTextLayout::FormatRange& mark : marks) {
       QTextCursor cursor(document());
-      cursor.setPosition(block.position() + mark.start);
-      cursor.setPosition(block.position() + mark.start + mark.length, QTextCursor::KeepAnchor);
+      cursor.setPosition(start + mark.start);
+      cursor.setPosition(start + mark.start + mark.length, QTextCursor::KeepAnchor);
       shown.append({cursor, mark.format});
     }
-    if (layout->blockBoundingRect(block).bottom() > bottom) break;
   }
   // Unchanged marks are not drawn again: the window compares them with the ones it has.
   setExtraSelections(shown);

@@ -1,11 +1,13 @@
 #pragma once
 
-// The editor's text pane: a QTextEdit that hands its input to a handler first and draws the
-// marks a view gives it over the lines on screen, without changing the document.
+// The editor's text pane: a plain text edit that hands its input to a handler first, lays out
+// only the lines it shows, keeps room above them for the readings and draws the marks a view
+// gives it over the lines on screen, without changing the document.
 
+#include <QPlainTextEdit>
 #include <QTextCharFormat>
-#include <QTextFormat>
 #include <QTextEdit>
+#include <QTextFormat>
 #include <QTextLayout>
 #include <cstdint>
 #include <string>
@@ -17,6 +19,7 @@ class QMimeData;
 
 namespace orvi {
 
+class RoomLayout;
 class WorkProgress;
 
 // Whoever decides what the text window does with its input (Ruby Mode's controller, in and out
@@ -39,9 +42,10 @@ class MarkSource {
   virtual void MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) = 0;
 };
 
-// The text window: plain text with character formats. Document positions are text offsets
-// (a paragraph break counts as one); whole-text reads give CR LF line ends.
-class TextWindow : public QTextEdit {
+// The text window: plain text with character formats, one paragraph to a line. Document
+// positions are text offsets (a paragraph break counts as one); whole-text reads give CR LF
+// line ends.
+class TextWindow : public QPlainTextEdit {
   Q_OBJECT
  public:
   explicit TextWindow(QWidget* parent = nullptr);
@@ -80,6 +84,13 @@ class TextWindow : public QTextEdit {
   // The marks changed: they are drawn again.
   void MarksChanged();
 
+  // The room above every line for the readings, in pixels (0: none).
+  int room() const;
+  void SetRoom(int room);
+  // The paragraphs on screen, from the first one shown down to the viewport's bottom, each
+  // with its top left in the viewport.
+  std::vector<ShownBlock> ShownBlocks() const;
+
   // Draws the readings of this list's entries above the text; none: no readings.
   void set_readings(const RubyList* list);
   const RubyList* readings() const { return readings_; }
@@ -95,14 +106,14 @@ class TextWindow : public QTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
 
  private:
-  // Clears the text and inserts this one a piece at a time, the paragraphs in this format and
-  // the frame in this one; false when the progress was cancelled.
-  bool InsertInPieces(const QString& text, WorkProgress* progress, const QTextFrameFormat& frame,
-                      const QTextBlockFormat& paragraph);
+  // Clears the text and inserts this one a piece at a time; false when the progress was
+  // cancelled.
+  bool InsertInPieces(const QString& text, WorkProgress* progress);
   // The marks of the paragraphs on screen become the window's extra selections, which are
   // drawn over the text without laying it out again.
   void ShowVisibleMarks();
 
+  RoomLayout* layout_ = nullptr;
   PaneEventHandler* handler_ = nullptr;
   MarkSource* mark_source_ = nullptr;
   const RubyList* readings_ = nullptr;

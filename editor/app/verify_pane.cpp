@@ -8,7 +8,6 @@
 
 #include "editor/app/annotation_marks.h"
 #include "editor/app/qt_text.h"
-#include "editor/app/reading_overlay.h"
 #include "editor/app/work_progress.h"
 #include "editor/core/ruby_list.h"
 #include "editor/core/document.h"
@@ -62,7 +61,6 @@ bool VerifyPane::Build(bool cancellable) {
   rebuilding_ = true;
   const int scroll = verticalScrollBar()->value();
   ReplaceText(verify);
-  SetRoom(room_);  // the new text has lost the room above its lines
   PutCaret(0);
   verticalScrollBar()->setValue(scroll);
   highlight_start_ = highlight_end_ = -1;
@@ -85,11 +83,6 @@ void VerifyPane::MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange
     if (reading > 0) marks.append({e.start - from + shift, reading, annotated});
     shift += reading - static_cast<std::int32_t>(e.base.size());
   });
-}
-
-void VerifyPane::SetRoom(int room) {
-  room_ = room;
-  ReadingOverlay::SetRoom(*document(), room);
 }
 
 void VerifyPane::FollowText() {

@@ -31,9 +31,6 @@ class VerifyPane : public TextWindow,
   // build that takes a while shows progress with Cancel; false when it was cancelled, the
   // pane's text left as it was.
   bool Build(bool cancellable = false);
-  // The room above the lines, level with the text window's so that the two scroll together
-  // line by line.
-  void SetRoom(int room);
   // Takes the text window's scroll position and from now on scrolls with it.
   void FollowText();
   // Puts the caret after the entry's reading and scrolls as the text window does.
@@ -63,7 +60,6 @@ class VerifyPane : public TextWindow,
   Document& doc_;  // the document shown (document() is the pane's own text)
   TextWindow& text_;
   std::function<bool(QEvent*)> handler_;
-  int room_ = 0;
   bool rebuilding_ = false;
   bool syncing_ = false;
   QPoint sync_point_;  // the scroll position the panes share

@@ -323,6 +323,11 @@ class AnnotationExtrasTest : public MainWindowFixture<> {
     QVERIFY(marks[2].squeeze < 1);
     QVERIFY(marks[3].reading.left() >= marks[3].base.left());
 
+    // The room belongs to the line below it: a click in it puts the caret on that line.
+    const QPoint in_room(CaretRect(14).center().x(), CaretRect(13).top() - room / 2);
+    QTest::mouseClick(text()->viewport(), Qt::LeftButton, Qt::NoModifier, in_room);
+    QCOMPARE(text()->document()->findBlock(text()->SelectionStart()).blockNumber(), 1);
+
     // The Verify pane's lines stay level with the text window's.
     window_->Dispatch(Command::Verify);
     QTextCursor in_verify(window_->verify_pane()->document());
@@ -427,7 +432,7 @@ class AnnotationExtrasTest : public MainWindowFixture<> {
     window_->Dispatch(Command::ReadingsAboveText);
     QVERIFY(Paint().empty());
     QCOMPARE(text()->viewport()->grab().toImage(), without);
-    QCOMPARE(text()->document()->firstBlock().blockFormat().topMargin(), 0.0);
+    QCOMPARE(text()->room(), 0);
   }
 };
 

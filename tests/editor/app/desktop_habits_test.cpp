@@ -11,6 +11,7 @@
 #include "editor/app/app_settings.h"
 #include "editor/app/main_window.h"
 #include "editor/app/qt_text.h"
+#include "editor/app/reading_overlay.h"
 #include "editor/app/recent_files.h"
 #include "fakes.h"
 #include "main_window_fixture.h"
@@ -262,6 +263,10 @@ class DesktopHabitsTest : public MainWindowFixture<> {
     QScrollBar* bar = text()->verticalScrollBar();
     QTest::keyClick(text(), Qt::Key_End, Qt::ControlModifier);
     QVERIFY(bar->value() > 0);
+    // The last line shows whole, its room above it.
+    const int room = ReadingOverlay::RoomAbove(text()->font());
+    QVERIFY(text()->cursorRect().top() >= room);
+    QVERIFY(text()->cursorRect().bottom() < text()->viewport()->height());
     QTest::keyClick(text(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(text()->SelectionStart(), 0);
     QTRY_COMPARE(bar->value(), 0);

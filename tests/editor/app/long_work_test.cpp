@@ -16,6 +16,7 @@
 
 #include "editor/app/annotation_marks.h"
 #include "editor/app/candidates.h"
+#include "editor/app/go_to_dialog.h"
 #include "editor/app/main_window.h"
 #include "editor/app/pronunce_dialog.h"
 #include "editor/app/ruby_table.h"
@@ -53,8 +54,7 @@ class LongWorkTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // A paint marks the lines on screen, not the whole text: also while a text goes in and
-  // nothing is laid out (where every paragraph's place reads as empty).
+  // A paint marks the lines on screen, not the whole text, wherever the view stands.
   void MarksAreMadeForTheLinesOnScreenOnly() {
     constexpr int kLines = 3000;
     TextWindow window;
@@ -76,11 +76,14 @@ class LongWorkTest : public QObject {
     const int far = window.document()->findBlockByNumber(kLines - 1).position();
     QCOMPARE(window.FormatAt(far).foreground().color(), kAnnotated);
 
-    const QSizeF page = window.document()->pageSize();
-    window.document()->setPageSize(QSizeF(0, 0));
+    // At the end of the text: the last lines are marked, still no more than a screenful.
+    window.PutCaret(window.TextLength());
+    window.ensureCursorVisible();
     window.viewport()->repaint();
-    QVERIFY(window.extraSelections().size() < 100);
-    window.document()->setPageSize(page);
+    const auto at_end = window.extraSelections();
+    QVERIFY(!at_end.isEmpty());
+    QVERIFY(at_end.size() < 100);
+    QCOMPARE(at_end.last().cursor.position(), far + 1);
     window.set_mark_source(nullptr);
   }
 
@@ -154,7 +157,7 @@ class LongWorkTest : public QObject {
     text.SetSelection(1, 3);
     const std::u16string text_before = text.WholeText();
     const QString title_before = window.windowTitle();
-    const qreal room_before = text.document()->begin().blockFormat().topMargin();
+    const int room_before = text.room();
     QVERIFY(room_before > 0);  // Ruby Mode: room above the lines for the readings
 
     prompter.answers = {Prompter::Answer::Ok};  // the text and its readings may go
@@ -166,7 +169,7 @@ class LongWorkTest : public QObject {
     QCOMPARE(window.table()->rowCount(), 2);
     QCOMPARE(text.FormatAt(0).foreground().color(), kAnnotated);
     QCOMPARE(text.FormatAt(2).foreground().color(), QColor(Qt::black));
-    QCOMPARE(text.document()->begin().blockFormat().topMargin(), room_before);
+    QCOMPARE(text.room(), room_before);
     QCOMPARE(text.SelectionStart(), 1);
     QCOMPARE(text.SelectionEnd(), 3);
     QCOMPARE(window.windowTitle(), title_before);
@@ -216,6 +219,48 @@ class LongWorkTest : public QObject {
     QCOMPARE(int(prompter.dialogs.size()), kRuns);
     QCOMPARE(window.list().total_count(), kRuns);
     QVERIFY(!dialog_seen);
+    QCOMPARE(prompter.unexpected, 0);
+  }
+
+  // Going to the last line of a long text lays out the lines it shows and none of those it
+  // passes, so it needs no progress; the same for the caret's moves to the end and back.
+  void GoingFarLaysOutOnlyTheLinesShown() {
+    HookGuard guard;
+    FakePrompter prompter;
+    MainWindow window(&prompter, nullptr);
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    constexpr int kLines = 20000;
+    QStringList lines;
+    for (int i = 0; i < kLines; ++i) lines << QStringLiteral("line %1").arg(i);
+    window.LoadText(lines.join(u'\n'));
+    bool progress_asked = false;
+    WorkProgress::hook() = [&](std::int64_t, std::int64_t) {
+      progress_asked = true;
+      return true;
+    };
+    prompter.other_dialog_script = [](QDialog& dialog) {
+      auto* go_to = qobject_cast<GoToDialog*>(&dialog);
+      QVERIFY(go_to);
+      go_to->line_edit()->setText(QString::number(kLines));
+      go_to->ok_button()->click();
+    };
+    window.Dispatch(Command::GoTo);
+    TextWindow& text = *window.text_window();
+    const QTextDocument& document = *text.document();
+    QCOMPARE(text.SelectionStart(), document.lastBlock().position());
+    text.viewport()->repaint();
+    QVERIFY(!progress_asked);
+    const auto laid_out = [&](int line) {
+      return document.findBlockByNumber(line).layout()->lineCount() > 0;
+    };
+    QVERIFY(laid_out(kLines - 1));
+    QVERIFY(!laid_out(kLines / 2));
+    QTest::keyClick(&text, Qt::Key_Home, Qt::ControlModifier);
+    text.viewport()->repaint();
+    QVERIFY(laid_out(0));
+    QVERIFY(!laid_out(kLines / 2));
     QCOMPARE(prompter.unexpected, 0);
   }
 
