@@ -125,7 +125,7 @@ bool FileCommands::OpenPath(const QString& path) {
   }
   host_.SwitchRubyModeOff();
   // Readings saved in brackets (or exported as tags) come back only through Import: say so.
-  host_.SetStatusHint(HoldsReadingsInMarkup(host_.text_window()->WholeText())
+  host_.SetStatusHint(HoldsReadingsInMarkup(decoded.text)
                           ? QStringLiteral("This text holds readings in markup: File > Import > "
                                            "From File... reads them.")
                           : QString());

@@ -342,12 +342,17 @@ void MainWindow::SearchFound(const QString& note) {
 
 void MainWindow::RefreshTitle() {
   const std::u16string& path = document_.path();
+  // Marked whenever closing now would lose something: the text's changes or readings.
+  const bool marked = document_.modified() || document_.ReadingsAtStake();
+  // Asked after every annotation of a long walk: nothing to do unless the name or the mark
+  // changed.
+  if (title_marked_ == static_cast<int>(marked) && path == titled_path_) return;
   if (!path.empty() && path != titled_path_) recent_->files().Add(ToQString(path));
   titled_path_ = path;
+  title_marked_ = marked;
   QString title;
   if (!path.empty()) title = QFileInfo(ToQString(path)).fileName();
-  // Marked whenever closing now would lose something: the text's changes or readings.
-  if (document_.modified() || document_.ReadingsAtStake()) title += QLatin1Char('*');
+  if (marked) title += QLatin1Char('*');
   if (!title.isEmpty()) title += QStringLiteral(" \u2013 ");
   title += Title();
   if (title != windowTitle()) setWindowTitle(title);

@@ -218,6 +218,7 @@ class MainWindow : public QMainWindow, public WindowHost, private DocumentObserv
   RecentFilesMenu* recent_ = nullptr;
   bool settings_used_ = false;
   std::u16string titled_path_;
+  int title_marked_ = -1;  // whether the title shows the modified mark; -1: not titled yet
   std::map<Command, QAction*> actions_;
 
   bool ruby_mode_ = false;
