@@ -72,6 +72,8 @@ LineView::~LineView() = default;
 
 void LineView::MarksOf(int, std::int32_t, QList<QTextLayout::FormatRange>&) {}
 
+qreal LineView::RowHeight(int, qreal line_height) const { return room_ + line_height; }
+
 // --- the text ---------------------------------------------------------------------------------
 
 void LineView::SetText(std::u16string text) {
@@ -239,7 +241,7 @@ const LineView::Row& LineView::RowOf(int line) const {
   while (row.layout->createLine().isValid()) {
   }
   row.layout->endLayout();
-  row.height = room_ + text_line.height();
+  row.height = RowHeight(line, text_line.height());
   widest_ = std::max(widest_, text_line.naturalTextWidth());
   ++laid_out_lines_;
   return rows_.emplace(line, std::move(row)).first->second;

@@ -51,6 +51,8 @@ class LineView : public QAbstractScrollArea {
   QString toPlainText() const;
   std::int32_t TextLength() const { return text_.size(); }
   int LineCount() const { return text_.line_count(); }
+  // The line holding offset p (the text's end is on the last line).
+  int LineOf(std::int32_t p) const { return text_.LineOf(std::clamp(p, 0, TextLength())); }
 
   // --- the caret and the selection ---
   std::int32_t SelectionStart() const { return std::min(anchor_, position_); }
@@ -85,6 +87,9 @@ class LineView : public QAbstractScrollArea {
   // The marks drawn over a line whose first offset is `start`, in positions within the line;
   // later marks are merged over earlier ones.
   virtual void MarksOf(int line, std::int32_t start, QList<QTextLayout::FormatRange>& marks);
+  // The height of a line's row, given the height of the line as laid out here: the room and
+  // the line.
+  virtual qreal RowHeight(int line, qreal line_height) const;
 
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "editor/app/verify_pane.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -86,6 +87,16 @@ void VerifyPane::MarksOf(int line_number, std::int32_t start,
     const std::int32_t b = std::min(highlight_end_, end);
     marks.append({a - start, b - a, current});
   }
+}
+
+qreal VerifyPane::RowHeight(int line_number, qreal line_height) const {
+  const QTextDocument* text = text_.document();
+  const QTextBlock line = text->findBlockByNumber(line_number);
+  if (!line.isValid()) return LineView::RowHeight(line_number, line_height);
+  qreal height = text->documentLayout()->blockBoundingRect(line).height();
+  // The last line's row holds the margin below the text too.
+  if (!line.next().isValid()) height -= text->documentMargin();
+  return height;
 }
 
 void VerifyPane::FollowText() {

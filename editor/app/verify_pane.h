@@ -50,6 +50,9 @@ class VerifyPane : public LineView, public DocumentObserver, private PaneEventHa
   // Each reading in the annotated colour, the current entry's bold and underlined; a line of
   // the pane is the same line of the text window.
   void MarksOf(int line, std::int32_t start, QList<QTextLayout::FormatRange>& marks) override;
+  // The text window's row for the same line, so that the panes' lines stay level whichever
+  // fonts the two lines' characters come from.
+  qreal RowHeight(int line, qreal line_height) const override;
   // Replaces [start, end) of the verify text; the current entry's range moves with the text.
   void ReplaceSpan(std::int32_t start, std::int32_t end, const std::u16string& text);
   void MarkCurrent(bool on);
