@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextLine>
@@ -66,17 +67,25 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
   probe.endLayout();
   plain_height_ = line.height();
   AdjustScrollBars();
+  // A scroll the owner asks for after putting the caret stands: the caret is not brought back
+  // into view over it.
+  const auto owner_scrolled = [this] {
+    if (!ensuring_) ensure_.stop();
+  };
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, owner_scrolled);
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, owner_scrolled);
 }
 
 LineView::~LineView() = default;
 
 void LineView::MarksOf(int, std::int32_t, QList<QTextLayout::FormatRange>&) {}
 
-qreal LineView::RowHeight(int, qreal line_height) const { return room_ + line_height; }
+qreal LineView::RowHeight(int line) const { return room_ + RowOf(line).line_height; }
 
 // --- the text ---------------------------------------------------------------------------------
 
 void LineView::SetText(std::u16string text) {
+  ensure_.stop();
   text_.Assign(std::move(text));
   anchor_ = position_ = 0;
   wanted_x_ = -1;
@@ -120,7 +129,9 @@ void LineView::SetSelection(std::int32_t anchor, std::int32_t position) {
   position_ = std::clamp(position, 0, TextLength());
   wanted_x_ = -1;
   RestartBlink();
-  EnsureCaretVisible();
+  // The caret is brought into view once the work at hand is done, so that a run of changes
+  // that each put the caret scrolls once, to the last place.
+  if (!ensure_.isActive()) ensure_.start(0, this);
   viewport()->update();
 }
 
@@ -153,11 +164,11 @@ void LineView::copy() {
 QRect LineView::CaretRect(std::int32_t p) const {
   p = std::clamp(p, 0, TextLength());
   const int line = text_.LineOf(p);
-  const Row& row = RowOf(line);
-  const QTextLine text_line = row.layout->lineAt(0);
+  const qreal row_top = RowTop(line);
+  const QTextLine text_line = RowOf(line).layout->lineAt(0);
   const qreal x = kMargin - horizontalScrollBar()->value() +
                   text_line.cursorToX(static_cast<int>(p - text_.LineStart(line)));
-  const qreal top = RowTop(line) + text_line.y();
+  const qreal top = row_top + text_line.y();
   return QRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(top)), 1,
                static_cast<int>(std::ceil(text_line.height())));
 }
@@ -166,10 +177,10 @@ std::int32_t LineView::OffsetAt(const QPoint& point) const {
   int line = FirstShownLine();
   qreal top = RowTop(line);
   if (point.y() < top) {
-    while (line > 0 && point.y() < top) top -= RowOf(--line).height;
+    while (line > 0 && point.y() < top) top -= RowHeight(--line);
   } else {
-    while (line + 1 < LineCount() && point.y() >= top + RowOf(line).height) {
-      top += RowOf(line).height;
+    while (line + 1 < LineCount() && point.y() >= top + RowHeight(line)) {
+      top += RowHeight(line);
       ++line;
     }
   }
@@ -183,6 +194,7 @@ void LineView::MoveCaret(std::int32_t to, bool select, bool keep_x) {
   if (!select) anchor_ = position_;
   if (!keep_x) wanted_x_ = -1;
   RestartBlink();
+  ensure_.stop();
   EnsureCaretVisible();
   viewport()->update();
 }
@@ -241,7 +253,7 @@ const LineView::Row& LineView::RowOf(int line) const {
   while (row.layout->createLine().isValid()) {
   }
   row.layout->endLayout();
-  row.height = RowHeight(line, text_line.height());
+  row.line_height = text_line.height();
   widest_ = std::max(widest_, text_line.naturalTextWidth());
   ++laid_out_lines_;
   return rows_.emplace(line, std::move(row)).first->second;
@@ -258,7 +270,7 @@ qreal LineView::RowTop(int line) const {
   qreal top = first == 0 ? kMargin : 0;
   const qreal plain_row = room_ + plain_height_;
   const auto height = [&](int i) {
-    return std::abs(i - first) < kExactRows ? RowOf(i).height : plain_row;
+    return std::abs(i - first) < kExactRows ? RowHeight(i) : plain_row;
   };
   for (int i = first; i < line; ++i) top += height(i);
   for (int i = line; i < first; ++i) top -= height(i);
@@ -275,7 +287,7 @@ void LineView::AdjustScrollBars() {
     qreal y = kMargin;
     int fitting = 0;
     for (int line = count - 1; line >= 0; --line) {
-      y += RowOf(line).height;
+      y += RowHeight(line);
       if (y > visible) break;
       ++fitting;
     }
@@ -295,25 +307,34 @@ void LineView::AdjustScrollBars() {
 }
 
 void LineView::EnsureCaretVisible() {
+  const QScopedValueRollback<bool> ensuring(ensuring_, true);
   const int line = text_.LineOf(position_);
   const int first = FirstShownLine();
   const int height = viewport()->height();
   QScrollBar* vertical = verticalScrollBar();
   if (line < first) {
     vertical->setValue(line);
-  } else if (line - first >= kExactRows || RowTop(line) + RowOf(line).height > height) {
+  } else if (line - first >= kExactRows || RowTop(line) + RowHeight(line) > height) {
     // The caret's line becomes the last one shown whole.
-    qreal h = RowOf(line).height;
+    qreal h = RowHeight(line);
     int top = line;
-    while (h < height && top > 0) h += RowOf(--top).height;
+    while (h < height && top > 0) h += RowHeight(--top);
     if (h + (top == 0 ? kMargin : 0) > height && top < line) ++top;
     vertical->setValue(top);
   }
   const int width = viewport()->width();
+  QScrollBar* horizontal = horizontalScrollBar();
+  // A caret near the start of a line shows without scrolling: a character is never wider
+  // than the font's widest one or a full-width one (as wide as the font is high).
+  const QFontMetrics metrics = fontMetrics();
+  const qreal widest = std::max(metrics.maxWidth(), metrics.height());
+  if (horizontal->value() == 0 &&
+      kMargin + (position_ - text_.LineStart(line) + 1) * widest < width) {
+    return;
+  }
   const QRect caret = CaretRect(position_);
   if (caret.left() < 0 || caret.right() > width) {
     AdjustScrollBars();
-    QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setValue(caret.center().x() + horizontal->value() - width / 2);
   }
 }
@@ -333,8 +354,9 @@ void LineView::paintEvent(QPaintEvent* event) {
   const int height = viewport()->height();
   int line = FirstShownLine();
   for (qreal top = RowTop(line); line < LineCount() && top < height; ++line) {
-    const Row& row = RowOf(line);
-    if (top + row.height >= area.top() && top <= area.bottom()) {
+    const qreal row_height = RowHeight(line);
+    if (top + row_height >= area.top() && top <= area.bottom()) {
+      const Row& row = RowOf(line);
       const std::int32_t start = text_.LineStart(line);
       const std::int32_t end = text_.LineEnd(line);
       QList<QTextLayout::FormatRange> selection;
@@ -349,7 +371,7 @@ void LineView::paintEvent(QPaintEvent* event) {
         row.layout->drawCursor(&painter, QPointF(x, top), static_cast<int>(position_ - start));
       }
     }
-    top += row.height;
+    top += row_height;
   }
   // Lines wider than any laid out before widen the horizontal range.
   if (widest_ > widest) AdjustScrollBars();
@@ -604,6 +626,11 @@ void LineView::timerEvent(QTimerEvent* event) {
   if (event->timerId() == blink_.timerId()) {
     caret_shown_ = !caret_shown_;
     viewport()->update(CaretRect(position_).adjusted(-1, 0, 1, 0));
+    return;
+  }
+  if (event->timerId() == ensure_.timerId()) {
+    ensure_.stop();
+    EnsureCaretVisible();
     return;
   }
   if (event->timerId() == autoscroll_.timerId()) {

@@ -58,8 +58,8 @@ class LineView : public QAbstractScrollArea {
   std::int32_t SelectionStart() const { return std::min(anchor_, position_); }
   std::int32_t SelectionEnd() const { return std::max(anchor_, position_); }
   std::int32_t CaretPosition() const { return position_; }
-  // Selects from anchor to position (the caret), clamped to the text, and scrolls the caret
-  // into view.
+  // Selects from anchor to position (the caret), clamped to the text; the caret is scrolled
+  // into view when the work at hand is done, unless the view is scrolled before that.
   void SetSelection(std::int32_t anchor, std::int32_t position);
   void PutCaret(std::int32_t p) { SetSelection(p, p); }
   QString SelectedText() const;
@@ -87,9 +87,8 @@ class LineView : public QAbstractScrollArea {
   // The marks drawn over a line whose first offset is `start`, in positions within the line;
   // later marks are merged over earlier ones.
   virtual void MarksOf(int line, std::int32_t start, QList<QTextLayout::FormatRange>& marks);
-  // The height of a line's row, given the height of the line as laid out here: the room and
-  // the line.
-  virtual qreal RowHeight(int line, qreal line_height) const;
+  // The height of a line's row: the room and the line as laid out here.
+  virtual qreal RowHeight(int line) const;
 
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
@@ -110,7 +109,7 @@ class LineView : public QAbstractScrollArea {
  private:
   struct Row {
     std::unique_ptr<QTextLayout> layout;
-    qreal height = 0;  // the room and the line
+    qreal line_height = 0;  // without the room
   };
   // The line laid out with its marks, kept until the text, the marks or the looks change.
   const Row& RowOf(int line) const;
@@ -143,6 +142,8 @@ class LineView : public QAbstractScrollArea {
   QPoint drag_point_;
   QBasicTimer blink_;
   QBasicTimer autoscroll_;
+  QBasicTimer ensure_;     // brings the caret into view when the work at hand is done
+  bool ensuring_ = false;  // the view scrolls itself to the caret
   mutable std::unordered_map<int, Row> rows_;
   mutable qreal widest_ = 0;  // the widest line laid out so far
   mutable int laid_out_lines_ = 0;

@@ -55,8 +55,7 @@ bool VerifyPane::Build(bool cancellable) {
   rebuilding_ = true;
   const int scroll = verticalScrollBar()->value();
   highlight_start_ = highlight_end_ = -1;
-  SetText(std::move(verify));
-  PutCaret(0);
+  SetText(std::move(verify));  // the caret at the start, the scroll position kept
   verticalScrollBar()->setValue(scroll);
   rebuilding_ = false;
   return true;
@@ -89,10 +88,10 @@ void VerifyPane::MarksOf(int line_number, std::int32_t start,
   }
 }
 
-qreal VerifyPane::RowHeight(int line_number, qreal line_height) const {
+qreal VerifyPane::RowHeight(int line_number) const {
   const QTextDocument* text = text_.document();
   const QTextBlock line = text->findBlockByNumber(line_number);
-  if (!line.isValid()) return LineView::RowHeight(line_number, line_height);
+  if (!line.isValid()) return LineView::RowHeight(line_number);
   qreal height = text->documentLayout()->blockBoundingRect(line).height();
   // The last line's row holds the margin below the text too.
   if (!line.next().isValid()) height -= text->documentMargin();
