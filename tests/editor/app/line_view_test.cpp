@@ -202,6 +202,20 @@ class LineViewTest : public MainWindowFixture<> {
     QCOMPARE(text()->verticalScrollBar()->value(), scrolled);
   }
 
+  // The caret put far down and then back up in one piece of work: once the work is done the
+  // pane shows the last place, and the text window scrolled with it.
+  void PutCaretScrollsToTheLastPlaceOnceTheWorkIsDone() {
+    OpenManyLines(300);
+    QScrollBar* bar = pane()->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    pane()->PutCaret(window_->list().ToVerifyOffset(TextLineStart(250)));
+    pane()->PutCaret(window_->list().ToVerifyOffset(TextLineStart(120)));
+    QCOMPARE(bar->value(), 0);
+    QTRY_VERIFY(bar->value() > 0);
+    QVERIFY(bar->value() <= 120 && 120 < bar->value() + bar->pageStep());
+    QCOMPARE(text()->verticalScrollBar()->value(), bar->value());
+  }
+
   // One reading changed, given and taken on a long pane: every later line starts where the
   // verify text says, and the readings after the change keep their colour.
   void ChangesOnALongPaneKeepLaterLinesAndMarks() {
