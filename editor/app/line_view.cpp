@@ -60,12 +60,7 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
-  QTextLayout probe(QString(), font());
-  probe.beginLayout();
-  QTextLine line = probe.createLine();
-  line.setLeadingIncluded(true);
-  probe.endLayout();
-  plain_height_ = line.height();
+  MeasurePlainLine();
   AdjustScrollBars();
   // A scroll the owner asks for after putting the caret stands: the caret is not brought back
   // into view over it.
@@ -78,9 +73,18 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 LineView::~LineView() = default;
 
-void LineView::MarksOf(int, std::int32_t, QList<QTextLayout::FormatRange>&) {}
+void LineView::MarksOf(int, std::int32_t, QList<QTextLayout::FormatRange>&) const {}
 
 qreal LineView::RowHeight(int line) const { return room_ + RowOf(line).line_height; }
+
+void LineView::MeasurePlainLine() {
+  QTextLayout probe(QString(), font());
+  probe.beginLayout();
+  QTextLine line = probe.createLine();
+  line.setLeadingIncluded(true);
+  probe.endLayout();
+  plain_height_ = line.height();
+}
 
 // --- the text ---------------------------------------------------------------------------------
 
@@ -215,7 +219,7 @@ QTextCharFormat LineView::FormatAt(std::int32_t p) const {
   const int line = text_.LineOf(p);
   const std::int32_t start = text_.LineStart(line);
   QList<QTextLayout::FormatRange> marks;
-  const_cast<LineView*>(this)->MarksOf(line, start, marks);
+  MarksOf(line, start, marks);
   const int at = static_cast<int>(p - start);
   for (const QTextLayout::FormatRange& mark : marks) {
     if (mark.start <= at && at < mark.start + mark.length) format.merge(mark.format);
@@ -235,13 +239,15 @@ const LineView::Row& LineView::RowOf(int line) const {
   if (rows_.size() >= kKeptRows) rows_.clear();
   const std::int32_t start = text_.LineStart(line);
   Row row;
-  row.layout = std::make_unique<QTextLayout>(ToQString(text_.Text(start, text_.LineEnd(line))),
-                                             font());
+  QString shown = ToQString(text_.Text(start, text_.LineEnd(line)));
+  // A line separator inside a line would start a second line in the row: it shows as a space.
+  shown.replace(QChar::LineSeparator, QChar(u' '));
+  row.layout = std::make_unique<QTextLayout>(shown, font());
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   row.layout->setTextOption(option);
   QList<QTextLayout::FormatRange> marks;
-  const_cast<LineView*>(this)->MarksOf(line, start, marks);
+  MarksOf(line, start, marks);
   row.layout->setFormats(marks);
   row.layout->setCacheEnabled(true);
   row.layout->beginLayout();
@@ -249,9 +255,6 @@ const LineView::Row& LineView::RowOf(int line) const {
   text_line.setLeadingIncluded(true);
   text_line.setLineWidth(std::numeric_limits<int>::max() / 256);
   text_line.setPosition(QPointF(0, room_));
-  // Whatever a line holds, it is drawn as one line.
-  while (row.layout->createLine().isValid()) {
-  }
   row.layout->endLayout();
   row.line_height = text_line.height();
   widest_ = std::max(widest_, text_line.naturalTextWidth());
@@ -385,12 +388,7 @@ void LineView::resizeEvent(QResizeEvent* event) {
 void LineView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
-    QTextLayout probe(QString(), font());
-    probe.beginLayout();
-    QTextLine line = probe.createLine();
-    line.setLeadingIncluded(true);
-    probe.endLayout();
-    plain_height_ = line.height();
+    MeasurePlainLine();
     widest_ = 0;
     Forget();
     AdjustScrollBars();

@@ -86,7 +86,7 @@ class LineView : public QAbstractScrollArea {
  protected:
   // The marks drawn over a line whose first offset is `start`, in positions within the line;
   // later marks are merged over earlier ones.
-  virtual void MarksOf(int line, std::int32_t start, QList<QTextLayout::FormatRange>& marks);
+  virtual void MarksOf(int line, std::int32_t start, QList<QTextLayout::FormatRange>& marks) const;
   // The height of a line's row: the room and the line as laid out here.
   virtual qreal RowHeight(int line) const;
 
@@ -114,6 +114,8 @@ class LineView : public QAbstractScrollArea {
   // The line laid out with its marks, kept until the text, the marks or the looks change.
   const Row& RowOf(int line) const;
   void Forget() const;
+  // The height of an empty line in the view's font.
+  void MeasurePlainLine();
   // The top of a line's row in the viewport; lines far from the screen are placed by the
   // height of an unmarked line.
   qreal RowTop(int line) const;

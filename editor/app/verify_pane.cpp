@@ -62,7 +62,7 @@ bool VerifyPane::Build(bool cancellable) {
 }
 
 void VerifyPane::MarksOf(int line_number, std::int32_t start,
-                         QList<QTextLayout::FormatRange>& marks) {
+                         QList<QTextLayout::FormatRange>& marks) const {
   const QTextBlock line = text_.document()->findBlockByNumber(line_number);
   if (!line.isValid()) return;
   const std::int32_t from = line.position();

@@ -49,7 +49,8 @@ class VerifyPane : public LineView, public DocumentObserver, private PaneEventHa
   bool PaneEvent(QEvent* event) override { return handler_(event); }
   // Each reading in the annotated colour, the current entry's bold and underlined; a line of
   // the pane is the same line of the text window.
-  void MarksOf(int line, std::int32_t start, QList<QTextLayout::FormatRange>& marks) override;
+  void MarksOf(int line, std::int32_t start,
+               QList<QTextLayout::FormatRange>& marks) const override;
   // The text window's row for the same line, so that the panes' lines stay level whichever
   // fonts the two lines' characters come from.
   qreal RowHeight(int line) const override;
