@@ -9,6 +9,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextLine>
 #include <QTextOption>
 #include <cmath>
@@ -40,6 +41,34 @@ bool IsPaneInput(QEvent::Type type) {
       return false;
   }
 }
+
+// The selection as Copy puts it on the clipboard: its text, and the same text as HTML in the
+// view's font, made only when a program asks for it (a long selection costs a document).
+class SelectionData : public QMimeData {
+ public:
+  SelectionData(const QString& text, const QFont& font) : font_(font) { setText(text); }
+
+  QStringList formats() const override {
+    return {QStringLiteral("text/plain"), QStringLiteral("text/html")};
+  }
+  bool hasFormat(const QString& mime) const override { return formats().contains(mime); }
+
+ protected:
+  QVariant retrieveData(const QString& mime, QMetaType type) const override {
+    if (mime != QStringLiteral("text/html")) return QMimeData::retrieveData(mime, type);
+    if (html_.isNull()) {
+      QTextDocument document;
+      document.setDefaultFont(font_);
+      document.setPlainText(text());
+      html_ = document.toHtml();
+    }
+    return html_;
+  }
+
+ private:
+  QFont font_;
+  mutable QString html_;
+};
 
 // Rows further than this from the first one shown are placed by the height of a plain line,
 // so that asking where a far caret stands lays out no more than a few screens.
@@ -155,9 +184,7 @@ QMimeData* LineView::SelectionMimeData() const {
   if (handler_) {
     if (QMimeData* data = handler_->SelectionMimeData()) return data;
   }
-  auto* data = new QMimeData;
-  data->setText(SelectedText());
-  return data;
+  return new SelectionData(SelectedText(), font());
 }
 
 void LineView::copy() {
@@ -302,6 +329,15 @@ void LineView::AdjustScrollBars() {
     vertical->setPageStep(spacing > 0 ? viewport_height / spacing : 0);
   }
   vertical->setSingleStep(1);
+  // The horizontal range covers the lines on screen, laid out now so that a position set
+  // before the next paint is not cut short.
+  if (isVisible()) {
+    int line = FirstShownLine();
+    for (qreal top = RowTop(line); line < count && top < viewport_height; ++line) {
+      RowOf(line);
+      top += RowHeight(line);
+    }
+  }
   QScrollBar* horizontal = horizontalScrollBar();
   const int width = static_cast<int>(std::ceil(widest_)) + 2 * kMargin + 1;
   horizontal->setRange(0, std::max(0, width - viewport()->width()));

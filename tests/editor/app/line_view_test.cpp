@@ -3,6 +3,7 @@
 // text shown without laying out the lines off screen.
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
@@ -107,6 +108,18 @@ class LineViewTest : public MainWindowFixture<> {
     }
   }
 
+  // Opened beside a text scrolled to the right, the pane shows the same columns.
+  void OpensAtTheTextWindowsHorizontalPlace() {
+    window_->LoadText(QStringLiteral("夜空") + QString(300, u'あ') + QStringLiteral("\n星"));
+    window_->Dispatch(Command::RubyMode);
+    QVERIFY(window_->AnnotateRange(0, 2, u"よぞ"));
+    text()->horizontalScrollBar()->setValue(200);
+    window_->Dispatch(Command::Verify);
+    QCOMPARE(pane()->horizontalScrollBar()->value(), 200);
+    QTest::qWait(50);  // the caret put at opening does not scroll it back
+    QCOMPARE(pane()->horizontalScrollBar()->value(), 200);
+  }
+
   // Keys from a caret position, with Shift: the selection, and what Copy puts on the
   // clipboard, is the verify text.
   void KeysSelectAndCopyTheVerifyText_data() {
@@ -178,6 +191,8 @@ class LineViewTest : public MainWindowFixture<> {
     QCOMPARE(pane()->SelectedText(), QStringLiteral("んの夜空\nsing"));
     QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("んの夜空\nsing"));
+    // As HTML too, for programs that take formatted text.
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains(QStringLiteral("んの夜空")));
   }
 
   void DragPastTheBottomScrollsAndSelects() {
