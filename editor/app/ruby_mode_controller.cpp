@@ -298,9 +298,8 @@ void RubyModeController::ShowTextPopup(const QPoint& screen_point, bool verify_p
   host_.action(Command::TextCopy)->setEnabled(true);
   host_.action(Command::TextSelectAll)->setEnabled(true);
   VerifyPane* verify = verify_pane ? host_.verify_pane() : nullptr;
-  TextWindow* pane = verify ? static_cast<TextWindow*>(verify) : &text_;
-  const std::int32_t a = pane->SelectionStart();
-  const std::int32_t b = pane->SelectionEnd();
+  const std::int32_t a = verify ? verify->SelectionStart() : text_.SelectionStart();
+  const std::int32_t b = verify ? verify->SelectionEnd() : text_.SelectionEnd();
   const RubyList& list = document_.list();
   bool touches = false;
   for (std::int32_t p = a; p <= b && !touches; ++p) {

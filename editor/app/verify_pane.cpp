@@ -1,9 +1,10 @@
 #include "editor/app/verify_pane.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
 
 #include "editor/app/annotation_marks.h"
@@ -16,27 +17,20 @@ namespace orvi {
 
 VerifyPane::VerifyPane(QWidget* parent, Document& shown, TextWindow& text,
                        std::function<bool(QEvent*)> handler)
-    : TextWindow(parent), doc_(shown), text_(text), handler_(std::move(handler)) {
-  // The caret moves and selects, but nothing the user does changes the text.
-  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  document()->setUndoRedoEnabled(false);
-  setAcceptDrops(false);
+    : LineView(parent), doc_(shown), text_(text), handler_(std::move(handler)) {
   set_event_handler(this);
-  set_mark_source(this);
   doc_.AddObserver(this);
 }
 
-VerifyPane::~VerifyPane() {
-  doc_.RemoveObserver(this);
-  set_mark_source(nullptr);
-}
+VerifyPane::~VerifyPane() { doc_.RemoveObserver(this); }
 
 bool VerifyPane::Build(bool cancellable) {
   // The verify text in one piece: the text between the runs, each run's reading in its place.
   // Its colours are marks, drawn as the lines come on screen.
   const QString plain = text_.document()->toPlainText();
-  QString verify;
-  verify.reserve(plain.size() + plain.size() / 4);
+  const auto* units = reinterpret_cast<const char16_t*>(plain.utf16());
+  std::u16string verify;
+  verify.reserve(static_cast<std::size_t>(plain.size() + plain.size() / 4));
   std::unique_ptr<WorkProgress> progress;
   if (cancellable) {
     progress = std::make_unique<WorkProgress>(text_.window(), QStringLiteral("Verifying..."));
@@ -51,26 +45,25 @@ bool VerifyPane::Build(bool cancellable) {
       cancelled = true;
       return;
     }
-    if (e.start > pos) verify.append(QStringView(plain).mid(pos, e.start - pos));
-    verify.append(ToQString(e.reading));
+    if (e.start > pos) verify.append(units + pos, static_cast<std::size_t>(e.start - pos));
+    verify.append(e.reading);
     pos = e.end;
   });
   // Cancelled: the pane's text is left as it was.
   if (cancelled || (progress && !progress->Step(plain.size(), plain.size()))) return false;
-  if (pos < plain.size()) verify.append(QStringView(plain).mid(pos));
+  if (pos < plain.size()) verify.append(units + pos, static_cast<std::size_t>(plain.size() - pos));
   rebuilding_ = true;
   const int scroll = verticalScrollBar()->value();
-  ReplaceText(verify);
-  PutCaret(0);
-  verticalScrollBar()->setValue(scroll);
   highlight_start_ = highlight_end_ = -1;
-  MarksChanged();
+  SetText(std::move(verify));  // the caret at the start, the scroll position kept
+  verticalScrollBar()->setValue(scroll);
   rebuilding_ = false;
   return true;
 }
 
-void VerifyPane::MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) {
-  const QTextBlock line = text_.document()->findBlockByNumber(block.blockNumber());
+void VerifyPane::MarksOf(int line_number, std::int32_t start,
+                         QList<QTextLayout::FormatRange>& marks) const {
+  const QTextBlock line = text_.document()->findBlockByNumber(line_number);
   if (!line.isValid()) return;
   const std::int32_t from = line.position();
   const std::int32_t to = from + line.length() - 1;  // the paragraph's break
@@ -83,6 +76,26 @@ void VerifyPane::MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange
     if (reading > 0) marks.append({e.start - from + shift, reading, annotated});
     shift += reading - static_cast<std::int32_t>(e.base.size());
   });
+  // The current entry, bold and underlined over its colour.
+  const std::int32_t end = start + (to - from) + shift;
+  if (highlight_start_ >= 0 && highlight_start_ < end && highlight_end_ > start) {
+    QTextCharFormat current;
+    current.setFontWeight(QFont::Bold);
+    current.setFontUnderline(true);
+    const std::int32_t a = std::max(highlight_start_, start);
+    const std::int32_t b = std::min(highlight_end_, end);
+    marks.append({a - start, b - a, current});
+  }
+}
+
+qreal VerifyPane::RowHeight(int line_number) const {
+  const QTextDocument* text = text_.document();
+  const QTextBlock line = text->findBlockByNumber(line_number);
+  if (!line.isValid()) return LineView::RowHeight(line_number);
+  qreal height = text->documentLayout()->blockBoundingRect(line).height();
+  // The last line's row holds the margin below the text too.
+  if (!line.next().isValid()) height -= text->documentMargin();
+  return height;
 }
 
 void VerifyPane::FollowText() {
@@ -121,16 +134,8 @@ void VerifyPane::SyncScroll(bool from_verify) {
 
 // --- the document's changes, one entry at a time ----------------------------------------------
 
-void VerifyPane::Replace(std::int32_t start, std::int32_t end, const std::u16string& text,
-                         const QTextCharFormat& format) {
-  QTextCursor cursor(document());
-  cursor.setPosition(start);
-  cursor.setPosition(end, QTextCursor::KeepAnchor);
-  if (text.empty()) {
-    cursor.removeSelectedText();
-  } else {
-    cursor.insertText(ToQString(text), format);
-  }
+void VerifyPane::ReplaceSpan(std::int32_t start, std::int32_t end, const std::u16string& text) {
+  Replace(start, end, text);
   const auto delta = static_cast<std::int32_t>(text.size()) - (end - start);
   if (highlight_start_ == start && highlight_end_ == end) {
     highlight_end_ = start + static_cast<std::int32_t>(text.size());
@@ -145,7 +150,7 @@ void VerifyPane::EntryAdded(const RubyEntry& entry) {
   // The run's place in the verify text is what it was before the entry existed: entries that
   // start before it shift it, the new one does not.
   const std::int32_t va = doc_.list().ToVerifyOffset(entry.start);
-  Replace(va, va + static_cast<std::int32_t>(entry.base.size()), entry.reading);
+  ReplaceSpan(va, va + static_cast<std::int32_t>(entry.base.size()), entry.reading);
   PutCaret(va + static_cast<std::int32_t>(entry.reading.size()));
 }
 
@@ -155,19 +160,13 @@ void VerifyPane::ReadingChanged(const RubyEntry& entry, const std::u16string& ol
   // The span the old reading took; the new reading keeps its look (the current entry's
   // emphasis).
   const std::int32_t old_end = span.start + static_cast<std::int32_t>(old_reading.size());
-  QTextCharFormat format;
-  if (old_end > span.start) {
-    QTextCursor at(document());
-    at.setPosition(span.start + 1);
-    format = at.charFormat();
-  }
-  Replace(span.start, old_end, entry.reading, format);
+  ReplaceSpan(span.start, old_end, entry.reading);
 }
 
 void VerifyPane::EntryDeleting(const RubyEntry& entry) {
   VerifySpan span;
   if (!doc_.list().VerifyRange(entry, span)) return;
-  Replace(span.start, span.end, entry.base);
+  ReplaceSpan(span.start, span.end, entry.base);
 }
 
 void VerifyPane::CurrentSet(const RubyEntry& entry) {
@@ -180,11 +179,8 @@ void VerifyPane::CurrentSet(const RubyEntry& entry) {
 
 void VerifyPane::MarkCurrent(bool on) {
   if (highlight_start_ < 0) return;
-  QTextCharFormat format;
-  format.setFontWeight(on ? QFont::Bold : QFont::Normal);
-  format.setFontUnderline(on);
-  MergeFormat(highlight_start_, highlight_end_, format);
   if (!on) highlight_start_ = highlight_end_ = -1;
+  MarksChanged();
 }
 
 }  // namespace orvi

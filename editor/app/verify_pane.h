@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/app/line_view.h"
 #include "editor/app/text_window.h"
 #include "editor/core/document_observer.h"
 
@@ -16,11 +17,9 @@ namespace orvi {
 class Document;
 
 // The user moves the caret and selects in the pane but never types into it; its input goes
-// to the handler it was given. Its offsets are verify offsets.
-class VerifyPane : public TextWindow,
-                   public DocumentObserver,
-                   private PaneEventHandler,
-                   private MarkSource {
+// to the handler it was given. Its offsets are verify offsets; its lines are the text
+// window's lines.
+class VerifyPane : public LineView, public DocumentObserver, private PaneEventHandler {
   Q_OBJECT
  public:
   VerifyPane(QWidget* parent, Document& document, TextWindow& text,
@@ -50,14 +49,17 @@ class VerifyPane : public TextWindow,
   bool PaneEvent(QEvent* event) override { return handler_(event); }
   // Each reading in the annotated colour, the current entry's bold and underlined; a line of
   // the pane is the same line of the text window.
-  void MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) override;
-  // Replaces [start, end) of the verify text; the current entry's marks move with the text.
-  void Replace(std::int32_t start, std::int32_t end, const std::u16string& text,
-               const QTextCharFormat& format = QTextCharFormat());
+  void MarksOf(int line, std::int32_t start,
+               QList<QTextLayout::FormatRange>& marks) const override;
+  // The text window's row for the same line, so that the panes' lines stay level whichever
+  // fonts the two lines' characters come from.
+  qreal RowHeight(int line) const override;
+  // Replaces [start, end) of the verify text; the current entry's range moves with the text.
+  void ReplaceSpan(std::int32_t start, std::int32_t end, const std::u16string& text);
   void MarkCurrent(bool on);
   void SyncScroll(bool from_verify);
 
-  Document& doc_;  // the document shown (document() is the pane's own text)
+  Document& doc_;  // the document shown
   TextWindow& text_;
   std::function<bool(QEvent*)> handler_;
   bool rebuilding_ = false;

@@ -330,9 +330,8 @@ class AnnotationExtrasTest : public MainWindowFixture<> {
 
     // The Verify pane's lines stay level with the text window's.
     window_->Dispatch(Command::Verify);
-    QTextCursor in_verify(window_->verify_pane()->document());
-    in_verify.setPosition(window_->list().ToVerifyOffset(31));  // line 3
-    QCOMPARE(window_->verify_pane()->cursorRect(in_verify).top(), CaretRect(31).top());
+    const std::int32_t in_verify = window_->list().ToVerifyOffset(31);  // line 3
+    QCOMPARE(window_->verify_pane()->CaretRect(in_verify).top(), CaretRect(31).top());
     window_->Dispatch(Command::VerifyEnd);
 
     // A larger font: larger readings, more room, every mark where the text now is.
