@@ -15,32 +15,12 @@
 #include <cmath>
 #include <limits>
 
+#include "editor/app/pane_event_handler.h"
 #include "editor/app/qt_text.h"
-#include "editor/app/text_window.h"
 
 namespace orvi {
 
 namespace {
-
-bool IsPaneInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The selection as Copy puts it on the clipboard: its text, and the same text as HTML in the
 // view's font, made only when a program asks for it (a long selection costs a document).

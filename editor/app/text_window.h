@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/app/pane_event_handler.h"
 #include "editor/app/reading_overlay.h"
 
 class QMimeData;
@@ -21,16 +22,6 @@ namespace orvi {
 
 class RoomLayout;
 class WorkProgress;
-
-// Whoever decides what the text window does with its input (Ruby Mode's controller, in and out
-// of Ruby Mode). Answering true swallows the event.
-class PaneEventHandler {
- public:
-  virtual ~PaneEventHandler() = default;
-  virtual bool PaneEvent(QEvent* event) = 0;
-  // What Copy, Cut and a drag put on the clipboard; none: the window's own.
-  virtual QMimeData* SelectionMimeData() { return nullptr; }
-};
 
 // What a view draws over a paragraph in colour without touching the document's formats: the
 // paragraph's marks, in positions within the paragraph. They are asked for each time the
