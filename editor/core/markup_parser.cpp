@@ -326,6 +326,16 @@ class TagParser {
       AppendDecoded(reading_, reading);
       reading = reading_;
     }
+    if (reading.find_first_of(u"\r\n") != reading.npos) {
+      // A reading is one line over its run: breaks in it come from a page's source being
+      // wrapped, and go (kept, they would split the reading from its run's line).
+      std::u16string joined;
+      for (const char16_t c : reading) {
+        if (c != u'\r' && c != u'\n') joined.push_back(c);
+      }
+      reading_ = std::move(joined);
+      reading = reading_;
+    }
     SkipOtherTags();
     if (!Expect(common::TokReadingClose)) return keep_as_text();
     SkipOtherTags();
