@@ -97,7 +97,7 @@ class WindowHalf : public bench::WindowSteps {
   std::optional<double> GoToLastLine() override {
     if (!window_) return std::nullopt;
     orvi::TextWindow* text = window_->text_window();
-    const int last = text->document()->blockCount();
+    const int last = text->LineCount();
     text->PutCaret(0);
     text->ensureCursorVisible();
     Settle(*window_);
@@ -108,7 +108,7 @@ class WindowHalf : public bench::WindowSteps {
       dialog->ok_button()->click();
     };
     return Timed([&] { window_->Dispatch(Command::GoTo); }, [&] {
-      return text->document()->findBlock(text->SelectionStart()).blockNumber() == last - 1;
+      return text->LineOf(text->SelectionStart()) == last - 1;
     });
   }
 

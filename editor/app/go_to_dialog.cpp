@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "common/qt/dialog_place.h"
@@ -40,18 +38,16 @@ void GoToDialog::Go() {
   unsigned line = line_->text().trimmed().toUInt(&ok);
   if (!ok) line = 0;
   TextWindow& text = *window_.text_window();
-  QTextDocument* document = text.document();
-  if (line > static_cast<unsigned>(document->blockCount())) {
+  if (line > static_cast<unsigned>(text.LineCount())) {
     window_.prompter()->Ask(this,
                             QStringLiteral("Line number exceeds the maximum. The text has %1 "
                                            "lines.")
-                                .arg(document->blockCount()),
+                                .arg(text.LineCount()),
                             Prompter::Buttons::Ok, Prompter::Icon::Information);
     return;
   }
-  const QTextBlock block = line == 0 ? document->findBlock(text.SelectionStart())
-                                     : document->findBlockByNumber(static_cast<int>(line) - 1);
-  text.PutCaret(block.position());
+  const int target = line == 0 ? text.LineOf(text.SelectionStart()) : static_cast<int>(line) - 1;
+  text.PutCaret(text.LineStart(target));
   text.ensureCursorVisible();
   accept();
 }

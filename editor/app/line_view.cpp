@@ -277,7 +277,7 @@ qreal LineView::RowTop(int line) const {
   const int first = FirstShownLine();
   // Scrolled to the top, the text starts a margin below it; otherwise the first line shown
   // starts at the top.
-  qreal top = first == 0 ? kMargin : 0;
+  qreal top = first == 0 ? kMargin : ScrolledRowShift(first);
   const qreal plain_row = room_ + plain_height_;
   const auto height = [&](int i) {
     return std::abs(i - first) < kExactRows ? RowHeight(i) : plain_row;

@@ -89,6 +89,9 @@ class LineView : public QAbstractScrollArea {
   virtual void MarksOf(int line, std::int32_t start, QList<QTextLayout::FormatRange>& marks) const;
   // The height of a line's row: the room and the line as laid out here.
   virtual qreal RowHeight(int line) const;
+  // How far below the top the first row starts when the view is scrolled to that line (not
+  // to the very top, where the margin is).
+  virtual qreal ScrolledRowShift(int) const { return 0; }
 
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;

@@ -318,11 +318,9 @@ void MainWindow::ShowVersionHistory() {
 }
 
 void MainWindow::RefreshCaret() {
-  const QTextCursor cursor = text_->textCursor();
-  const int s = cursor.selectionStart();
-  const QTextBlock block = text_->document()->findBlock(s);
-  current_line_ = block.isValid() ? block.blockNumber() : 0;
-  const int column = block.isValid() ? s - block.position() : 0;
+  const int s = text_->SelectionStart();
+  current_line_ = text_->LineOf(s);
+  const int column = s - text_->LineStart(current_line_);
   if (status_) {
     status_->SetText(2, QStringLiteral("Ln %1, Col %2").arg(current_line_ + 1).arg(column + 1));
   }

@@ -1,10 +1,12 @@
 #include "editor/app/text_window.h"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 
 #include "editor/app/room_layout.h"
 #include "editor/app/work_progress.h"
@@ -16,6 +18,42 @@ namespace {
 // Paragraph and line separators as the document stores them, and as plain text reads them.
 bool IsBreak(QChar c) {
   return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n';
+}
+
+// The text with its lines joined into paragraphs of up to kLines lines (or until a paragraph
+// holds kChars characters) by line separators, and LF between the paragraphs. CR LF, CR, LF
+// and both separators end a line, as when Qt takes in text; every line break stays one
+// character, so offsets do not change.
+QString InParagraphs(const QString& text) {
+  constexpr int kLines = 32;
+  constexpr qsizetype kChars = 4096;
+  QString out;
+  out.reserve(text.size());
+  const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype size = text.size();
+  qsizetype run = 0;  // the start of the characters not copied yet
+  qsizetype paragraph = 0;  // where the paragraph being made starts in the output
+  int lines = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = units[i];
+    if (c != u'\n' && c != u'\r' && c != 0x2028 && c != 0x2029) continue;
+    out.append(QStringView(units + run, i - run));
+    if (c == u'\r' && i + 1 < size && units[i + 1] == u'\n') ++i;
+    run = i + 1;
+    if (++lines >= kLines || out.size() - paragraph >= kChars) {
+      out.append(u'\n');
+      paragraph = out.size();
+      lines = 0;
+    } else {
+      out.append(QChar::LineSeparator);
+    }
+  }
+  out.append(QStringView(units + run, size - run));
+  return out;
+}
+
+int SeparatorsIn(QStringView text) {
+  return static_cast<int>(text.count(QChar::LineSeparator));
 }
 
 }  // namespace
@@ -102,10 +140,11 @@ QMimeData* TextWindow::createMimeDataFromSelection() const {
 }
 
 std::u16string TextWindow::WholeText() const {
-  const QString plain = document()->toPlainText();
+  // The raw text: plain text would read a no-break space as a blank.
+  const QString raw = document()->toRawText();
   std::u16string out;
-  out.reserve(static_cast<std::size_t>(plain.size()) + 64);
-  for (QChar c : plain) {
+  out.reserve(static_cast<std::size_t>(raw.size()) + 64);
+  for (QChar c : raw) {
     if (IsBreak(c)) {
       out += u"\r\n";
     } else {
@@ -113,6 +152,14 @@ std::u16string TextWindow::WholeText() const {
     }
   }
   return out;
+}
+
+QString TextWindow::PlainText() const {
+  QString raw = document()->toRawText();
+  for (QChar& c : raw) {
+    if (IsBreak(c)) c = u'\n';
+  }
+  return raw;
 }
 
 std::u16string TextWindow::TextOf(std::int32_t a, std::int32_t b) const {
@@ -147,6 +194,59 @@ std::int32_t TextWindow::TextLength() const {
   return document()->characterCount() - 1;
 }
 
+int TextWindow::LineCount() const { return document()->lineCount(); }
+
+QTextBlock TextWindow::ParagraphOfLine(int line, int& index) const {
+  const QTextBlock block = document()->findBlockByLineNumber(std::clamp(line, 0, LineCount() - 1));
+  index = line - block.firstLineNumber();
+  return block;
+}
+
+int TextWindow::LineOf(std::int32_t p) const {
+  const QTextBlock block = document()->findBlock(std::clamp(p, 0, TextLength()));
+  if (!block.isValid()) return 0;
+  return block.firstLineNumber() + SeparatorsIn(QStringView(block.text()).left(p - block.position()));
+}
+
+std::int32_t TextWindow::LineStart(int line) const {
+  int index = 0;
+  const QTextBlock block = ParagraphOfLine(line, index);
+  if (!block.isValid()) return 0;
+  const QString text = block.text();
+  qsizetype at = 0;
+  for (; index > 0 && at < text.size(); ++at) {
+    if (text[at] == QChar::LineSeparator) --index;
+  }
+  return block.position() + static_cast<std::int32_t>(at);
+}
+
+qreal TextWindow::LineHeight(int line) const {
+  int index = 0;
+  const QTextBlock block = ParagraphOfLine(line, index);
+  if (!block.isValid()) return 0;
+  // Laid out with the room made; a row reaches from the room above its line to the room above
+  // the next line, the paragraph's last row to the paragraph's end (the layout's lines stand on
+  // whole pixels, the paragraph ends where its last line does).
+  qreal height = document()->documentLayout()->blockBoundingRect(block).height();
+  if (!block.next().isValid()) height -= document()->documentMargin();
+  const QTextLayout* layout = block.layout();
+  if (index < 0 || index >= layout->lineCount()) return 0;
+  const qreal room = layout_->room();
+  const qreal top = index == 0 ? 0 : layout->lineAt(index).y() - room;
+  const qreal bottom = index + 1 < layout->lineCount() ? layout->lineAt(index + 1).y() - room : height;
+  return bottom - top;
+}
+
+qreal TextWindow::ScrolledRowShift(int line) const {
+  // Inside a paragraph the edit starts its view where the line before ends as measured without
+  // rounding its height up, so the row may start a pixel low: where it starts is read off the
+  // caret rectangle at the line's start while the view is there.
+  if (line <= 0 || line != verticalScrollBar()->value()) return 0;
+  QTextCursor start(document());
+  start.setPosition(LineStart(line));
+  return std::max(0, cursorRect(start).top() - room());
+}
+
 void TextWindow::SetSelection(std::int32_t anchor, std::int32_t position) {
   const std::int32_t length = TextLength();
   QTextCursor cursor = textCursor();
@@ -159,10 +259,10 @@ bool TextWindow::ReplaceText(const QString& text, WorkProgress* progress) {
   if (!progress) {
     clear();  // leaves no selection that the format below would be merged into
     setCurrentCharFormat(QTextCharFormat());
-    setPlainText(text);
+    setPlainText(InParagraphs(text));
     return true;
   }
-  const QString old = document()->toPlainText();
+  const QString old = document()->toRawText();
   const int anchor = textCursor().anchor();
   const int position = textCursor().position();
   const bool undo = document()->isUndoRedoEnabled();
@@ -180,12 +280,13 @@ bool TextWindow::ReplaceText(const QString& text, WorkProgress* progress) {
   return loaded;
 }
 
-bool TextWindow::InsertInPieces(const QString& text, WorkProgress* progress) {
+bool TextWindow::InsertInPieces(const QString& lines, WorkProgress* progress) {
+  const QString text = InParagraphs(lines);
   clear();
   setCurrentCharFormat(QTextCharFormat());
   QTextCursor cursor(document());
-  // Pieces of about a quarter of a million characters, each ending after a line break so that
-  // no pair of surrogates or CR LF is cut.
+  // Pieces of about a quarter of a million characters, each ending after a paragraph so that
+  // no pair of surrogates is cut.
   constexpr qsizetype kPiece = 1 << 18;
   for (qsizetype at = 0; at < text.size();) {
     qsizetype end = std::min(text.size(), at + kPiece);

@@ -33,9 +33,12 @@ class MarkSource {
   virtual void MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) = 0;
 };
 
-// The text window: plain text with character formats, one paragraph to a line. Document
-// positions are text offsets (a paragraph break counts as one); whole-text reads give CR LF
-// line ends.
+// The text window: plain text with character formats. Document positions are text offsets (a
+// line break counts as one); whole-text reads give CR LF line ends. A text put in by
+// ReplaceText goes into the document as paragraphs of several lines joined by line separators
+// (Qt's document costs microseconds per paragraph and nothing per separator); a line break the
+// user types is a paragraph break. Both are line breaks alike to everything here, so lines are
+// counted and found through LineCount, LineOf and LineStart, never by paragraph.
 class TextWindow : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -45,8 +48,10 @@ class TextWindow : public QPlainTextEdit {
   // to the handler first.
   void set_event_handler(PaneEventHandler* handler) { handler_ = handler; }
 
-  // The whole text with CR LF between paragraphs.
+  // The whole text with CR LF between lines.
   std::u16string WholeText() const;
+  // The whole text with LF between lines.
+  QString PlainText() const;
   // The text of [a, b) with paragraph breaks as LF.
   std::u16string TextOf(std::int32_t a, std::int32_t b) const;
   // The code unit before a and after b in the CR LF text; "_" at the text's start or end.
@@ -56,6 +61,16 @@ class TextWindow : public QPlainTextEdit {
   std::int32_t SelectionStart() const;
   std::int32_t SelectionEnd() const;
   std::int32_t TextLength() const;
+  // The lines (from 0), the line holding offset p, and where a line starts.
+  int LineCount() const;
+  int LineOf(std::int32_t p) const;
+  std::int32_t LineStart(int line) const;
+  // The height of a line's row on screen: the room above it and the line.
+  qreal LineHeight(int line) const;
+  // How far below the view's top the row of the first line shown starts, when the view is
+  // scrolled to `line` (0 otherwise): 0 for a paragraph's first line, up to a pixel inside a
+  // paragraph.
+  qreal ScrolledRowShift(int line) const;
   void SetSelection(std::int32_t anchor, std::int32_t position);
   void PutCaret(std::int32_t p) { SetSelection(p, p); }
 
@@ -103,6 +118,9 @@ class TextWindow : public QPlainTextEdit {
   // The marks of the paragraphs on screen become the window's extra selections, which are
   // drawn over the text without laying it out again.
   void ShowVisibleMarks();
+
+  // The paragraph holding a line, and the line's index in it.
+  QTextBlock ParagraphOfLine(int line, int& index) const;
 
   RoomLayout* layout_ = nullptr;
   PaneEventHandler* handler_ = nullptr;

@@ -27,7 +27,7 @@ VerifyPane::~VerifyPane() { doc_.RemoveObserver(this); }
 bool VerifyPane::Build(bool cancellable) {
   // The verify text in one piece: the text between the runs, each run's reading in its place.
   // Its colours are marks, drawn as the lines come on screen.
-  const QString plain = text_.document()->toPlainText();
+  const QString plain = text_.PlainText();
   const auto* units = reinterpret_cast<const char16_t*>(plain.utf16());
   std::u16string verify;
   verify.reserve(static_cast<std::size_t>(plain.size() + plain.size() / 4));
@@ -63,10 +63,11 @@ bool VerifyPane::Build(bool cancellable) {
 
 void VerifyPane::MarksOf(int line_number, std::int32_t start,
                          QList<QTextLayout::FormatRange>& marks) const {
-  const QTextBlock line = text_.document()->findBlockByNumber(line_number);
-  if (!line.isValid()) return;
-  const std::int32_t from = line.position();
-  const std::int32_t to = from + line.length() - 1;  // the paragraph's break
+  if (line_number < 0 || line_number >= text_.LineCount()) return;
+  const std::int32_t from = text_.LineStart(line_number);
+  // The line's break (or the text's end).
+  const std::int32_t to = line_number + 1 < text_.LineCount() ? text_.LineStart(line_number + 1) - 1
+                                                              : text_.TextLength();
   // A run's reading starts where its base starts, moved by the readings before it on the line.
   std::int32_t shift = 0;
   const QTextCharFormat annotated = AnnotatedFormat();
@@ -89,13 +90,15 @@ void VerifyPane::MarksOf(int line_number, std::int32_t start,
 }
 
 qreal VerifyPane::RowHeight(int line_number) const {
-  const QTextDocument* text = text_.document();
-  const QTextBlock line = text->findBlockByNumber(line_number);
-  if (!line.isValid()) return LineView::RowHeight(line_number);
-  qreal height = text->documentLayout()->blockBoundingRect(line).height();
-  // The last line's row holds the margin below the text too.
-  if (!line.next().isValid()) height -= text->documentMargin();
-  return height;
+  if (line_number < 0 || line_number >= text_.LineCount()) {
+    return LineView::RowHeight(line_number);
+  }
+  return text_.LineHeight(line_number);
+}
+
+qreal VerifyPane::ScrolledRowShift(int line_number) const {
+  if (line_number < 0 || line_number >= text_.LineCount()) return 0;
+  return text_.ScrolledRowShift(line_number);
 }
 
 void VerifyPane::FollowText() {

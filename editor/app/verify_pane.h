@@ -54,6 +54,7 @@ class VerifyPane : public LineView, public DocumentObserver, private PaneEventHa
   // The text window's row for the same line, so that the panes' lines stay level whichever
   // fonts the two lines' characters come from.
   qreal RowHeight(int line) const override;
+  qreal ScrolledRowShift(int line) const override;
   // Replaces [start, end) of the verify text; the current entry's range moves with the text.
   void ReplaceSpan(std::int32_t start, std::int32_t end, const std::u16string& text);
   void MarkCurrent(bool on);

@@ -326,7 +326,7 @@ class AnnotationExtrasTest : public MainWindowFixture<> {
     // The room belongs to the line below it: a click in it puts the caret on that line.
     const QPoint in_room(CaretRect(14).center().x(), CaretRect(13).top() - room / 2);
     QTest::mouseClick(text()->viewport(), Qt::LeftButton, Qt::NoModifier, in_room);
-    QCOMPARE(text()->document()->findBlock(text()->SelectionStart()).blockNumber(), 1);
+    QCOMPARE(text()->LineOf(text()->SelectionStart()), 1);
 
     // The Verify pane's lines stay level with the text window's.
     window_->Dispatch(Command::Verify);

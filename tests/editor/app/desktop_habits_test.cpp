@@ -253,6 +253,46 @@ class DesktopHabitsTest : public MainWindowFixture<> {
     QVERIFY(!window_->isVisible());
   }
 
+  // A long text goes into the window as paragraphs of many lines (what makes opening it
+  // quick), and nothing shows it: lines are counted, found, numbered in the status bar, kept
+  // counted when the window's width changes and typed in as lines; the whole text comes back
+  // exactly, no-break spaces and all.
+  void LinesStayLinesInAGroupedText() {
+    constexpr int kLines = 1000;
+    QStringList lines;
+    for (int i = 0; i < kLines; ++i) lines << QStringLiteral("line %1").arg(i);
+    lines[7] += QChar(0x00A0);
+    const QString joined = lines.join(u'\n');
+    window_->LoadText(joined);
+    QVERIFY(text()->document()->blockCount() < kLines / 10);
+    QCOMPARE(text()->LineCount(), kLines);
+    for (int line : {0, 31, 32, 33, 500, kLines - 1}) {
+      int start = 0;
+      for (int i = 0; i < line; ++i) start += lines[i].size() + 1;
+      QCOMPARE(text()->LineStart(line), start);
+      QCOMPARE(text()->LineOf(start), line);
+      QCOMPARE(text()->LineOf(start + 3), line);
+    }
+    QString crlf = joined;
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QCOMPARE(ToQString(text()->WholeText()), crlf);
+
+    text()->PutCaret(text()->LineStart(500) + 2);
+    QCOMPARE(window_->StatusPartText(2), QStringLiteral("Ln 501, Col 3"));
+    const int range = text()->verticalScrollBar()->maximum();
+    QVERIFY(range > kLines / 2);
+    window_->resize(window_->width() - 120, window_->height());
+    QTRY_COMPARE(text()->LineCount(), kLines);
+    QCOMPARE(text()->verticalScrollBar()->maximum() >= range, true);
+
+    QTest::keyClick(text(), Qt::Key_Return);
+    QCOMPARE(text()->LineCount(), kLines + 1);
+    QCOMPARE(text()->LineOf(text()->SelectionStart()), 501);
+    QTest::keyClick(text(), Qt::Key_Backspace);
+    QCOMPARE(text()->LineCount(), kLines);
+
+  }
+
   // Ctrl+Home shows the first line with its readings, not only the line itself.
   void CtrlHomeShowsTheFirstReadings() {
     QStringList lines;

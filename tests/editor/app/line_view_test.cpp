@@ -50,7 +50,7 @@ class LineViewTest : public MainWindowFixture<> {
     c.setPosition(offset);
     return text()->cursorRect(c);
   }
-  int TextLineStart(int line) { return text()->document()->findBlockByNumber(line).position(); }
+  int TextLineStart(int line) { return text()->LineStart(line); }
 
   // Every line on screen starts at the same height in both panes.
   void ExpectLevelLines() {

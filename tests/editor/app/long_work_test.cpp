@@ -40,11 +40,17 @@ bool Emphasised(const QTextCharFormat& format) {
   return format.fontWeight() == QFont::Bold && format.fontUnderline();
 }
 
-// Marks every paragraph's first character.
+// Marks every line's first character.
 class FirstCharacters : public MarkSource {
  public:
   void MarksOf(const QTextBlock& block, QList<QTextLayout::FormatRange>& marks) override {
-    if (block.length() > 1) marks.append({0, 1, AnnotatedFormat()});
+    const QString text = block.text();
+    for (qsizetype start = 0; start < text.size();) {
+      qsizetype end = text.indexOf(QChar::LineSeparator, start);
+      if (end < 0) end = text.size();
+      if (end > start) marks.append({static_cast<int>(start), 1, AnnotatedFormat()});
+      start = end + 1;
+    }
   }
 };
 
@@ -73,7 +79,7 @@ class LongWorkTest : public QObject {
     QCOMPARE(window.FormatAt(0).foreground().color(), kAnnotated);
     QCOMPARE(window.FormatAt(1).foreground().color(), QColor(Qt::black));
     // Far down the text, off screen: marked all the same when asked.
-    const int far = window.document()->findBlockByNumber(kLines - 1).position();
+    const int far = window.LineStart(kLines - 1);
     QCOMPARE(window.FormatAt(far).foreground().color(), kAnnotated);
 
     // At the end of the text: the last lines are marked, still no more than a screenful.
@@ -249,11 +255,11 @@ class LongWorkTest : public QObject {
     window.Dispatch(Command::GoTo);
     TextWindow& text = *window.text_window();
     const QTextDocument& document = *text.document();
-    QCOMPARE(text.SelectionStart(), document.lastBlock().position());
+    QCOMPARE(text.SelectionStart(), text.LineStart(kLines - 1));
     text.viewport()->repaint();
     QVERIFY(!progress_asked);
     const auto laid_out = [&](int line) {
-      return document.findBlockByNumber(line).layout()->lineCount() > 0;
+      return document.findBlockByLineNumber(line).layout()->lineCount() > 0;
     };
     QVERIFY(laid_out(kLines - 1));
     QVERIFY(!laid_out(kLines / 2));
