@@ -1,7 +1,6 @@
 // How the editor's heavy steps grow with the text: open (Shift-JIS), Notate, Go To the last
 // line (on the text just opened and after Notate), Verify and Export (HTML with its default
-// styles), and beside open the cost of Qt's text document alone for the same text, at 20 KB,
-// 100 KB, 1 MB and 10 MB of
+// styles) at 20 KB, 100 KB, 1 MB and 10 MB of
 // made-up lyric, timed in orvi-cli (wall time and peak memory of the process, best of three)
 // and, once a window half is linked in, in the editor window beside it. Go To has no orvi-cli
 // counterpart. Sizes in KB may be given as arguments.
@@ -148,9 +147,6 @@ int RunScalingBench(const std::string& cli, WindowSteps* window, int argc, char*
         {"go to end", {}, {}},
         {"verify", {cli, "convert", "--from", "brackets", "--to", "verify", files.annotated}, {}},
         {"export", {cli, "convert", "--from", "brackets", "--to", "html", files.annotated}, {}},
-        // Beside orvi-cli's open: what Qt's text document alone costs for the same text.
-        {"qt doc", {cli, "convert", "--from", "plain", "--to", "verify", "--encoding", "932",
-                    files.shift_jis}, {}},
     };
     if (window) {
       steps[0].window = window->Open(files);
@@ -159,7 +155,6 @@ int RunScalingBench(const std::string& cli, WindowSteps* window, int argc, char*
       steps[3].window = window->GoToLastLine();  // after Notate has shown its last entry
       steps[4].window = window->Verify(files);
       steps[5].window = window->Export();
-      steps[6].window = window->TextDocument(files);
     }
     for (const Step& step : steps) {
       std::optional<Measured> cli_figure;

@@ -29,9 +29,6 @@ class WindowSteps {
   virtual std::optional<double> Verify(const ScalingFiles& files) = 0;
   // Export with HTML tags and their default styles: Generate of the annotated text.
   virtual std::optional<double> Export() = 0;
-  // Qt's text document alone (the text window's store, with the window's layout) built from
-  // the decoded text of files.plain, no window: the floor under the window's open.
-  virtual std::optional<double> TextDocument(const ScalingFiles& files) = 0;
 };
 
 // Makes the texts of 20 KB, 100 KB, 1 MB and 10 MB (or those named on the command line, in

@@ -1,15 +1,12 @@
 // The window half of the editor's scaling benchmark: the real editor window, offscreen, opens
 // each text, notates it, goes to its last line, imports the annotated text and opens the
-// Verify pane, and generates the HTML export; the figures are printed beside orvi-cli's. The
-// last row builds only Qt's text document for the text, as the text window stores it.
+// Verify pane, and generates the HTML export; the figures are printed beside orvi-cli's.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/window_scaling_window_bench [sizes in KB]
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QPlainTextDocumentLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -141,26 +138,6 @@ class WindowHalf : public bench::WindowSteps {
     window_->Dispatch(Command::Export);
     prompter_.dialog_script = nullptr;
     return seconds;
-  }
-
-  std::optional<double> TextDocument(const bench::ScalingFiles& files) override {
-    QFile file(QString::fromStdString(files.plain));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QString text = QString::fromUtf8(file.readAll());
-    text.remove(u'\r');
-    std::optional<double> best;
-    for (int run = 0; run < 3; ++run) {
-      QElapsedTimer clock;
-      clock.start();
-      QTextDocument document;
-      document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
-      document.setUndoRedoEnabled(false);
-      document.setPlainText(text);
-      const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-      if (document.blockCount() < 1) return std::nullopt;
-      if (!best || seconds < *best) best = seconds;
-    }
-    return best;
   }
 
  private:
