@@ -1,5 +1,6 @@
 #include "editor/app/text_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -92,12 +93,84 @@ bool TextWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void TextWindow::paintEvent(QPaintEvent* e) {
   ShowVisibleMarks();
-  QPlainTextEdit::paintEvent(e);
+  PaintLines(e->rect());
   if (!readings_) return;
   painted_readings_ = overlay_.Marks(font(), ShownBlocks(), *readings_, e->rect());
   if (painted_readings_.empty()) return;
   QPainter painter(viewport());
   overlay_.Paint(painter, palette());
+}
+
+void TextWindow::PaintLines(const QRect& exposed) {
+  QPainter painter(viewport());
+  QPointF offset = contentOffset();
+  // Nothing right of the widest line and the caret after it.
+  QRect area = exposed;
+  const qreal widest = document()->documentLayout()->documentSize().width();
+  const int right = static_cast<int>(offset.x() + std::max<qreal>(viewport()->width(), widest) -
+                                     document()->documentMargin()) +
+                    cursorWidth();
+  area.setRight(std::min(area.right(), right));
+  painter.setBrushOrigin(offset);
+  const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+  painter.setPen(context.palette.text().color());
+  const bool caret_shown =
+      !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
+  QList<QTextLayout::FormatRange> selections;
+  QList<QTextLayout::FormatRange> on_line;
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF place = blockBoundingRect(block).translated(offset);
+    if (block.isVisible() && place.bottom() >= area.top() && place.top() <= area.bottom()) {
+      QTextLayout* layout = block.layout();
+      const int start = block.position();
+      const int length = block.length();
+      selections.clear();
+      for (const QAbstractTextDocumentLayout::Selection& range : context.selections) {
+        const int a = range.cursor.selectionStart() - start;
+        const int b = range.cursor.selectionEnd() - start;
+        if (a < length && b > 0 && b > a) selections.append({a, b - a, range.format});
+      }
+      // A line at a time, each with the selections and marks on it alone: drawn whole, a
+      // paragraph of many lines would go over every line once for every mark in it. Each line
+      // owns the band from the end of the line above (its room) to its own end, so that no
+      // pixel is drawn twice.
+      qreal band_top = place.top();
+      for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const qreal line_end = offset.y() + line.y() + line.height();
+        const QRectF band(area.left(), band_top, area.width(), line_end - band_top);
+        band_top = line_end;
+        if (band.bottom() < area.top()) continue;
+        if (band.top() > area.bottom()) break;
+        const int from = line.textStart();
+        // The last line holds the paragraph's break, which a selection may cover.
+        const int to = from + line.textLength() + (i + 1 == layout->lineCount() ? 1 : 0);
+        on_line.clear();
+        for (const QTextLayout::FormatRange& range : selections) {
+          if (range.start < to && range.start + range.length > from) on_line.append(range);
+        }
+        painter.save();
+        painter.setClipRect(band.intersected(QRectF(area)));
+        layout->draw(&painter, offset, on_line, band);
+        painter.restore();
+      }
+      const bool caret_here = caret_shown && context.cursorPosition >= start &&
+                              context.cursorPosition < start + length;
+      const bool preedit = !isReadOnly() && context.cursorPosition < -1 &&
+                           !layout->preeditAreaText().isEmpty();
+      if (caret_here || preedit) {
+        const int at = context.cursorPosition < -1
+                           ? layout->preeditAreaPosition() - (context.cursorPosition + 2)
+                           : context.cursorPosition - start;
+        painter.save();
+        painter.setClipRect(area);
+        layout->drawCursor(&painter, offset, at, cursorWidth());
+        painter.restore();
+      }
+    }
+    offset.ry() += place.height();
+    if (offset.y() > viewport()->height()) break;
+  }
 }
 
 int TextWindow::room() const { return layout_->room(); }
@@ -342,11 +415,27 @@ void TextWindow::ShowVisibleMarks() {
   if (!mark_source_) return;
   QList<QTextEdit::ExtraSelection> shown;
   QList<QTextLayout::FormatRange> marks;
+  const qreal bottom = viewport()->height();
+  const qreal room = layout_->room();
   for (const ShownBlock& at : ShownBlocks()) {
+    // A paragraph may hold many lines: only the marks of those on screen are made.
+    const QTextLayout* layout = at.block.layout();
+    int from = -1;
+    int to = -1;
+    for (int i = 0; layout && i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const qreal top = at.origin.y() + line.y() - room;
+      if (top > bottom) break;
+      if (top + room + line.height() < 0) continue;
+      if (from < 0) from = line.textStart();
+      to = line.textStart() + line.textLength();
+    }
+    if (from < 0) continue;
     marks.clear();
     mark_source_->MarksOf(at.block, marks);
     const int start = at.block.position();
     for (const QTextLayout::FormatRange& mark : marks) {
+      if (mark.start >= to || mark.start + mark.length <= from) continue;
       QTextCursor cursor(document());
       cursor.setPosition(start + mark.start);
       cursor.setPosition(start + mark.start + mark.length, QTextCursor::KeepAnchor);

@@ -118,6 +118,9 @@ class TextWindow : public QPlainTextEdit {
   // The marks of the paragraphs on screen become the window's extra selections, which are
   // drawn over the text without laying it out again.
   void ShowVisibleMarks();
+  // Draws the lines in the exposed area with their selections, marks and the caret, as the
+  // plain edit does, but a line at a time.
+  void PaintLines(const QRect& exposed);
 
   // The paragraph holding a line, and the line's index in it.
   QTextBlock ParagraphOfLine(int line, int& index) const;
