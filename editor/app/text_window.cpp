@@ -7,7 +7,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <cmath>
 
 #include "editor/app/room_layout.h"
 #include "editor/app/work_progress.h"
@@ -92,10 +91,11 @@ bool TextWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TextWindow::paintEvent(QPaintEvent* e) {
-  ShowVisibleMarks();
+  const std::vector<ShownBlock> shown = ShownBlocks();
+  ShowVisibleMarks(shown);
   PaintLines(e->rect());
   if (!readings_) return;
-  painted_readings_ = overlay_.Marks(font(), ShownBlocks(), *readings_, e->rect());
+  painted_readings_ = overlay_.Marks(font(), shown, *readings_, e->rect());
   if (painted_readings_.empty()) return;
   QPainter painter(viewport());
   overlay_.Paint(painter, palette());
@@ -411,13 +411,13 @@ void TextWindow::set_mark_source(MarkSource* source) {
 
 void TextWindow::MarksChanged() { viewport()->update(); }
 
-void TextWindow::ShowVisibleMarks() {
+void TextWindow::ShowVisibleMarks(const std::vector<ShownBlock>& shown_blocks) {
   if (!mark_source_) return;
   QList<QTextEdit::ExtraSelection> shown;
   QList<QTextLayout::FormatRange> marks;
   const qreal bottom = viewport()->height();
   const qreal room = layout_->room();
-  for (const ShownBlock& at : ShownBlocks()) {
+  for (const ShownBlock& at : shown_blocks) {
     // A paragraph may hold many lines: only the marks of those on screen are made.
     const QTextLayout* layout = at.block.layout();
     int from = -1;

@@ -115,9 +115,9 @@ class TextWindow : public QPlainTextEdit {
   // Clears the text and inserts this one a piece at a time; false when the progress was
   // cancelled.
   bool InsertInPieces(const QString& text, WorkProgress* progress);
-  // The marks of the paragraphs on screen become the window's extra selections, which are
-  // drawn over the text without laying it out again.
-  void ShowVisibleMarks();
+  // The marks of the lines on screen (in these paragraphs) become the window's extra
+  // selections, which are drawn over the text without laying it out again.
+  void ShowVisibleMarks(const std::vector<ShownBlock>& shown_blocks);
   // Draws the lines in the exposed area with their selections, marks and the caret, as the
   // plain edit does, but a line at a time.
   void PaintLines(const QRect& exposed);

@@ -1,9 +1,6 @@
 #include "editor/app/verify_pane.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <algorithm>
 #include <memory>
 
